@@ -1,0 +1,202 @@
+// The control window's widgets, the colour choice and the save button.
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/crosshair_app.h"
+#include "app/dialogs.h"
+#include "app/help_window.h"
+#include "app/switch_button.h"
+#include "app/theme.h"
+#include "profiles/config_file.h"
+
+namespace trelvo {
+
+namespace {
+
+const QString save_caption = QStringLiteral("💾 SAVE ALL PROFILES");
+const ButtonLook save_look{.fill = "#006600", .hover = "#008800", .radius = 8};
+
+/// Adds widget centred, with the given space above and below.
+void place(QVBoxLayout& column, QWidget* widget, int above, int below) {
+    column.addSpacing(above);
+    column.addWidget(widget, 0, Qt::AlignHCenter);
+    column.addSpacing(below);
+}
+
+QPushButton* make_button(const QString& caption, QSize size, const QFont& font,
+                         const ButtonLook& look) {
+    auto* b = new QPushButton(caption);
+    b->setFixedSize(size);
+    b->setFont(font);
+    b->setStyleSheet(button_style(look));
+    // Buttons take no focus, so the arrow keys keep reaching the window.
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel* make_label(const QString& text, const QFont& font, const QString& colour = {}) {
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    if (!colour.isEmpty()) label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+}  // namespace
+
+void CrosshairApp::setup_ui() {
+    auto* column = new QVBoxLayout(&root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    place(*column, make_label("TRELVO CROSSHAIR", arial(26, true, true), "#0077ff"), 15, 5);
+
+    auto* profile_row = new QWidget;
+    auto* row = new QHBoxLayout(profile_row);
+    row->setContentsMargins(40 + 5, 0, 40 + 5, 0);
+    row->setSpacing(10);
+    row->addWidget(make_label("Active Profile:", arial(12, true)));
+    profile_dropdown = new QComboBox;
+    profile_dropdown->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(profile_dropdown, 1);
+    fill_profile_menu();
+    connect(profile_dropdown, &QComboBox::activated, this,
+            [this](int index) { switch_profile(profile_dropdown->itemText(index)); });
+    column->addSpacing(5);
+    column->addWidget(profile_row);
+    column->addSpacing(5);
+
+    add_slot_list(*column);
+    add_buttons(*column);
+}
+
+void CrosshairApp::add_slot_list(QVBoxLayout& column) {
+    skin_list_frame = new QScrollArea;
+    skin_list_frame->setFixedSize(420, 280);
+    skin_list_frame->setFrameShape(QFrame::NoFrame);
+    skin_list_frame->setWidgetResizable(true);
+    skin_list_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    skin_list_frame->setFocusPolicy(Qt::NoFocus);
+    skin_list_frame->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("skin_list"));
+    inner->setStyleSheet(QStringLiteral("QWidget#skin_list { background: transparent; }"));
+    skin_list_layout_ = new QVBoxLayout(inner);
+    // Rows keep 4 pixels above and below and 5 at the sides.
+    skin_list_layout_->setContentsMargins(5, 4, 5, 4);
+    skin_list_layout_->setSpacing(8);
+    skin_list_layout_->addStretch(1);
+    skin_list_frame->setWidget(inner);
+    place(column, skin_list_frame, 5, 5);
+    rebuild_ui_list();
+
+    add_slot_btn = make_button(QString(), {400, 35}, arial(12, true),
+                               {.fill = "#222222", .hover = "#333333"});
+    connect(add_slot_btn, &QPushButton::clicked, this, [this] { add_new_slot(); });
+    place(column, add_slot_btn, 5, 5);
+    update_add_btn();
+}
+
+void CrosshairApp::add_buttons(QVBoxLayout& column) {
+    auto* file_row = new QWidget;
+    auto* files = new QHBoxLayout(file_row);
+    files->setContentsMargins(0, 0, 0, 0);
+    files->setSpacing(10);
+    files->addWidget(make_button("📥 IMPORT .TRV", {195, 35}, arial(12, true),
+                                 {.fill = "#0055aa", .hover = "#0077cc"}));
+    files->addWidget(make_button("📤 EXPORT PROFILE", {195, 35}, arial(12, true),
+                                 {.fill = "#aa5500", .hover = "#cc7700"}));
+    place(column, file_row, 5, 5);
+
+    color_btn = make_button("Change Global Color", {400, 40}, QFont(),
+                            {.fill = "#111111", .hover = "#222222", .border = "#0044cc",
+                             .border_width = 2, .radius = 8});
+    connect(color_btn, &QPushButton::clicked, this, [this] { choose_color(); });
+    place(column, color_btn, 10, 5);
+
+    visibility_switch = new SwitchButton(QStringLiteral("CROSSHAIR VISIBILITY"));
+    visibility_switch->setFont(arial(12, true));
+    visibility_switch->set_on_colour(QColor("#00aa00"));
+    visibility_switch->setChecked(true);
+    visibility_switch->setFocusPolicy(Qt::NoFocus);
+    connect(visibility_switch, &SwitchButton::clicked, this, [this] { toggle_visibility(); });
+    place(column, visibility_switch, 10, 10);
+
+    move_btn = make_button("MOVE CROSSHAIR: OFF", {400, 45}, arial(14, true),
+                           {.fill = "#1a1a1a", .hover = "#2a2a2a", .border = "#333333",
+                            .border_width = 2, .radius = 8});
+    connect(move_btn, &QPushButton::clicked, this, [this] { toggle_move(); });
+    place(column, move_btn, 5, 5);
+
+    save_btn = make_button(save_caption, {400, 45}, arial(14, true), save_look);
+    connect(save_btn, &QPushButton::clicked, this, [this] { save_all_profiles(); });
+    save_caption_timer_.setSingleShot(true);
+    save_caption_timer_.setInterval(2000);
+    connect(&save_caption_timer_, &QTimer::timeout, this, [this] {
+        save_btn->setText(save_caption);
+        save_btn->setStyleSheet(button_style(save_look));
+    });
+    place(column, save_btn, 5, 5);
+
+    help_btn = make_button("ℹ️ How Keybinds Work", {400, 30}, arial(12, true),
+                           {.fill = "#222222", .hover = "#333333"});
+    connect(help_btn, &QPushButton::clicked, this, [this] { show_help(); });
+    place(column, help_btn, 5, 5);
+
+    column.addStretch(1);
+    place(column, make_label("Made for players, by Trelvo", arial(11, true), "#0055ff"), 15, 15);
+}
+
+void CrosshairApp::fill_profile_menu() {
+    profile_dropdown->clear();
+    for (const auto& [name, record] : profiles) profile_dropdown->addItem(name);
+    // A current name outside the table (a fresh "Default") is still what the menu shows.
+    profile_dropdown->setPlaceholderText(current_profile_name);
+    profile_dropdown->setCurrentIndex(profile_dropdown->findText(current_profile_name));
+}
+
+void CrosshairApp::show_help() {
+    help_window = make_help_window(&root);
+    help_window->show();
+}
+
+void CrosshairApp::choose_color() {
+    if (std::optional<QColor> picked =
+            dialogs().choose_colour(&root, QStringLiteral("Choose Global Color"))) {
+        live.color = picked->name();
+        draw_skin();
+    }
+    return_focus();
+}
+
+void CrosshairApp::save_all_profiles() {
+    if (QFile::exists(config_path) &&
+        !dialogs().ask_yes_no(&root, QStringLiteral("Overwrite Save?"),
+                              QStringLiteral("A save file already exists in this directory:\n") +
+                                  app_dir +
+                                  QStringLiteral("\n\nDo you want to override and delete the old "
+                                                 "save file?")))
+        return;
+    std::optional<QString> failure = save_live_state_to_dict();
+    if (!failure)
+        failure = write_file_atomically(config_path, config_text(profiles, current_profile_name));
+    if (failure) {
+        dialogs().show_error(&root, QStringLiteral("Save Error"),
+                             QStringLiteral("Failed to save configuration.\nError: ") + *failure);
+        return;
+    }
+    show_save_confirmation();
+}
+
+void CrosshairApp::show_save_confirmation() {
+    save_btn->setText(QStringLiteral("✅ ALL SAVED TO FOLDER!"));
+    ButtonLook saved = save_look;
+    saved.fill = "#00aa00";
+    save_btn->setStyleSheet(button_style(saved));
+    save_caption_timer_.start();
+}
+
+}  // namespace trelvo

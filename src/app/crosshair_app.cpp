@@ -1,0 +1,215 @@
+#include "app/crosshair_app.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+#include "app/dialogs.h"
+#include "app/switch_button.h"
+#include "app/theme.h"
+#include "overlay/overlay_window.h"
+#include "overlay/skins.h"
+#include "platform/window_effects.h"
+#include "profiles/config_file.h"
+#include "slots/slot_rules.h"
+
+namespace trelvo {
+
+QString default_resource_dir() {
+    const QString packaged = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+    if (QFileInfo(packaged).isDir()) return packaged;
+    return QDir::current().absolutePath();
+}
+
+QString resource_path(const QString& relative_path) {
+    return QDir(default_resource_dir()).filePath(relative_path);
+}
+
+CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
+    : root(root_window), services_(std::move(services)) {
+    setup_frame();
+    size = normal_size;
+    create_overlay();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    screen_w = screen.width();
+    screen_h = screen.height();
+    const Origin o = centred_origin(screen_w, screen_h, size);
+    x = o.x;
+    y = o.y;
+    update_position();
+    app_dir = services_.app_dir;
+    config_path = QDir(app_dir).filePath(config_file_name);
+    profiles = builtin_profile_table();
+    load_all_profiles();
+    setup_ui();
+    draw_skin();
+    overlay->show();
+    setup_bindings();
+}
+
+CrosshairApp::~CrosshairApp() {
+    qApp->removeEventFilter(this);
+    overlay.reset();
+}
+
+void CrosshairApp::setup_frame() {
+    root.setWindowTitle(QStringLiteral("Trelvo Crosshair"));
+    // A missing or unreadable icon is skipped, and with it the application identity.
+    const QIcon icon(QDir(services_.resource_dir).filePath(QStringLiteral("logo.ico")));
+    if (!icon.availableSizes().isEmpty()) {
+        root.setWindowIcon(icon);
+        effects().set_app_identity(QStringLiteral("pellumarstudios.crosshair.1.0"));
+    }
+    root.setFixedSize(480, 880);
+    root.setWindowFlag(Qt::WindowStaysOnTopHint);
+    root.setObjectName(QStringLiteral("control_window"));
+    root.setStyleSheet(QStringLiteral("QWidget#control_window { background: #050505; }"));
+    root.setAttribute(Qt::WA_StyledBackground);
+}
+
+void CrosshairApp::create_overlay() {
+    overlay = std::make_unique<OverlayWindow>(effects());
+    // The native window must exist before its input shape can be emptied.
+    overlay->winId();
+    apply_click_through();
+    effects().keep_on_top(*overlay);
+}
+
+void CrosshairApp::load_all_profiles() {
+    StartState start = load_start_state(config_path);
+    profiles = std::move(start.profiles);
+    current_profile_name = std::move(start.current_profile_name);
+    live = std::move(start.live);
+}
+
+void CrosshairApp::apply_click_through() { effects().apply_click_through(*overlay); }
+
+void CrosshairApp::update_position() { overlay->setGeometry(x, y, size, size); }
+
+void CrosshairApp::set_overlay_size(int new_size) {
+    if (new_size == size) return;
+    const Origin o = resized_keeping_centre({x, y}, size, new_size);
+    size = new_size;
+    x = o.x;
+    y = o.y;
+    update_position();
+}
+
+void CrosshairApp::toggle_visibility() {
+    overlay_visible = visibility_switch->isChecked();
+    if (overlay_visible) {
+        overlay->show();
+        apply_click_through();
+    } else {
+        overlay->hide();
+    }
+    return_focus();
+}
+
+void CrosshairApp::toggle_move() {
+    is_moving = !is_moving;
+    ButtonLook look{.fill = is_moving ? "#0055ff" : "#1a1a1a",
+                    .hover = "#2a2a2a",
+                    .border = is_moving ? "#00aaff" : "#333333",
+                    .border_width = 2,
+                    .radius = 8,
+                    .text = "white"};
+    move_btn->setText(is_moving ? QStringLiteral("MOVE CROSSHAIR: ON")
+                                : QStringLiteral("MOVE CROSSHAIR: OFF"));
+    move_btn->setStyleSheet(button_style(look));
+    return_focus();
+}
+
+void CrosshairApp::setup_bindings() { qApp->installEventFilter(this); }
+
+void CrosshairApp::handle_arrow(int dx, int dy) {
+    if (!is_moving) return;
+    x += dx;
+    y += dy;
+    update_position();
+}
+
+bool CrosshairApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    if (static_cast<QWidget*>(watched)->window() != &root) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int step = key->modifiers().testFlag(Qt::ShiftModifier) ? 5 : 1;
+    switch (key->key()) {
+        case Qt::Key_Up: handle_arrow(0, -step); return true;
+        case Qt::Key_Down: handle_arrow(0, step); return true;
+        case Qt::Key_Left: handle_arrow(-step, 0); return true;
+        case Qt::Key_Right: handle_arrow(step, 0); return true;
+        default: return false;
+    }
+}
+
+void CrosshairApp::draw_skin() {
+    const QImage* photo = live.custom_photos.find(current_skin);
+    overlay->set_frame(render_slot(size, current_skin, QColor(live.color), photo));
+}
+
+void CrosshairApp::change_skin(SlotNumber skin_num) {
+    if (is_custom_slot(skin_num)) {
+        // An empty custom slot is composed in the studio; the crosshair stays as it is.
+        if (!live.custom_photos.contains(skin_num)) return;
+        set_overlay_size(custom_size);
+    } else {
+        set_overlay_size(normal_size);
+    }
+    current_skin = skin_num;
+    draw_skin();
+    return_focus();
+}
+
+void CrosshairApp::return_focus() { root.setFocus(Qt::OtherFocusReason); }
+
+std::optional<QString> CrosshairApp::save_live_state_to_dict() {
+    Result<Profile> record = record_from_live_state(live);
+    if (!record) return record.error();
+    profiles.set(current_profile_name, std::move(record.value()));
+    return std::nullopt;
+}
+
+std::optional<QString> CrosshairApp::apply_profile_to_live_state(const QString& profile_name) {
+    const Profile* record = profiles.find(profile_name);
+    if (!record) return std::nullopt;
+    Result<LiveState> state = live_state_from_record(*record);
+    if (!state) return state.error();
+    live = std::move(state.value());
+    return std::nullopt;
+}
+
+void CrosshairApp::switch_profile(const QString& new_profile_name) {
+    std::optional<QString> failure = save_live_state_to_dict();
+    if (!failure && profiles.contains(new_profile_name)) {
+        // The new record is checked before anything changes, so a refused switch leaves
+        // the current profile, its rows and its overlay exactly as they were.
+        Result<LiveState> state = live_state_from_record(*profiles.find(new_profile_name));
+        if (state) {
+            current_profile_name = new_profile_name;
+            live = std::move(state.value());
+        } else {
+            failure = state.error();
+        }
+    } else if (!failure) {
+        current_profile_name = new_profile_name;
+    }
+    if (failure) {
+        fill_profile_menu();
+        dialogs().show_error(&root, QStringLiteral("Profile Error"),
+                             QStringLiteral("Failed to switch profile: ") + *failure);
+        return;
+    }
+    rebuild_ui_list();
+    update_add_btn();
+    change_skin(1);
+    return_focus();
+}
+
+}  // namespace trelvo

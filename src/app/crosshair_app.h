@@ -1,0 +1,142 @@
+// The application object: owns every window, widget, image and the live state, and carries
+// the program's operations.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "overlay/placement.h"
+#include "profiles/profile.h"
+
+class QComboBox;
+class QFrame;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace trelvo {
+
+class Dialogs;
+class OverlayWindow;
+class SwitchButton;
+class WindowEffects;
+
+/// What the application object is given from outside: the platform layer, the dialogs and
+/// the two directories, so that tests can replace each.
+struct AppServices {
+    std::unique_ptr<WindowEffects> effects;
+    std::unique_ptr<Dialogs> dialogs;
+    QString app_dir;       // holds the configuration file
+    QString resource_dir;  // holds logo.ico
+};
+
+/// The directory of packaged resources beside the executable if there is one, else the
+/// working directory, made absolute.
+QString default_resource_dir();
+
+/// relative_path joined to the resource directory.
+QString resource_path(const QString& relative_path);
+
+class CrosshairApp final : public QObject {
+    Q_OBJECT
+public:
+    CrosshairApp(QWidget& root, AppServices services);
+    ~CrosshairApp() override;
+
+    // Overlay window and placement.
+    void apply_click_through();
+    void update_position();
+    void set_overlay_size(int new_size);
+    void toggle_visibility();
+    void toggle_move();
+    void setup_bindings();
+    void handle_arrow(int dx, int dy);
+
+    // Skin drawing and selection.
+    void draw_skin();
+    void change_skin(SlotNumber skin_num);
+
+    // Profiles and the live state. A failure text comes back where a record is refused.
+    std::optional<QString> save_live_state_to_dict();
+    std::optional<QString> apply_profile_to_live_state(const QString& profile_name);
+    void switch_profile(const QString& new_profile_name);
+
+    // Configuration file.
+    void save_all_profiles();
+
+    // Control window.
+    void setup_ui();
+    void show_help();
+    void choose_color();
+
+    // Slot list.
+    void rebuild_ui_list();
+    void build_skin_row(SlotNumber i);
+    void update_add_btn();
+    void add_new_slot();
+    void delete_slot(SlotNumber slot_num);
+
+    /// Makes the control window the program's focus window again, without activating it.
+    void return_focus();
+
+    // State, named as the operations speak of it.
+    QWidget& root;
+    const int normal_size = 50;
+    const int custom_size = 200;
+    int size = normal_size;
+    std::unique_ptr<OverlayWindow> overlay;
+    int screen_w = 0, screen_h = 0;
+    int x = 0, y = 0;
+    SlotNumber current_skin = 1;
+    bool is_moving = false;
+    std::map<SlotNumber, QPushButton*> bind_buttons;
+    std::map<SlotNumber, QFrame*> row_frames;
+    std::optional<SlotNumber> listening_for;
+    int editing_slot = -1;
+    QString app_dir;
+    QString config_path;
+    QString current_profile_name = default_profile_name;
+    ProfileTable profiles;
+    LiveState live;
+    /// Mirror of the visibility switch; read by the keyboard hook's thread.
+    std::atomic<bool> overlay_visible{true};
+
+    // Control window widgets.
+    QComboBox* profile_dropdown = nullptr;
+    QScrollArea* skin_list_frame = nullptr;
+    QPushButton* add_slot_btn = nullptr;
+    QPushButton* color_btn = nullptr;
+    SwitchButton* visibility_switch = nullptr;
+    QPushButton* move_btn = nullptr;
+    QPushButton* save_btn = nullptr;
+    QPushButton* help_btn = nullptr;
+    QPointer<QWidget> help_window;
+
+    WindowEffects& effects() { return *services_.effects; }
+    Dialogs& dialogs() { return *services_.dialogs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void create_overlay();
+    void setup_frame();
+    void load_all_profiles();
+    void add_slot_list(QVBoxLayout& column);
+    void add_buttons(QVBoxLayout& column);
+    void fill_profile_menu();
+    void show_save_confirmation();
+
+    AppServices services_;
+    QVBoxLayout* skin_list_layout_ = nullptr;
+    QTimer save_caption_timer_;
+};
+
+}  // namespace trelvo

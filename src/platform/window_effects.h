@@ -1,0 +1,37 @@
+// Window properties that the widget toolkit cannot give portably.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QRegion;
+class QWidget;
+
+namespace trelvo {
+
+/// Native effects on the overlay and the process, one implementation per system.
+class WindowEffects {
+public:
+    virtual ~WindowEffects() = default;
+
+    /// Window flags the overlay needs before it is first shown (stacking, no focus, no frame).
+    virtual void prepare_overlay(QWidget& overlay) = 0;
+
+    /// Shows only the pixels inside region (the frame's non-black pixels); an empty region
+    /// shows nothing at all.
+    virtual void apply_colour_key(QWidget& overlay, const QRegion& region) = 0;
+
+    /// Makes every pixel of the realised overlay pass mouse input to the window beneath.
+    virtual void apply_click_through(QWidget& overlay) = 0;
+
+    /// Keeps the overlay above windows that are mapped or raised later; event-driven.
+    virtual void keep_on_top(QWidget& overlay) = 0;
+
+    /// Gives the process its application identity; false where the system has none.
+    virtual bool set_app_identity(const QString& id) = 0;
+};
+
+/// The implementation for the system the program was built for.
+std::unique_ptr<WindowEffects> make_window_effects();
+
+}  // namespace trelvo

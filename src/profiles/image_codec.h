@@ -1,0 +1,25 @@
+// Custom images as Base64 text of a PNG file.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include "profiles/result.h"
+
+namespace trelvo {
+
+/// Pictures with more pixels than this are refused before they are decoded.
+inline constexpr qint64 max_image_pixels = 4096LL * 4096LL;
+
+/// PNG in memory, Base64 with the standard alphabet and padding, no line breaks.
+Result<QString> encode_image(const QImage& image);
+
+/// Skips characters outside the Base64 alphabet, fails on wrong padding, then decodes the
+/// bytes as a picture of any format the image library knows, keeping its size and format.
+Result<QImage> decode_image(const QString& base64_str);
+
+/// The Base64 step of decode_image alone.
+Result<QByteArray> decode_base64(const QString& text);
+
+}  // namespace trelvo

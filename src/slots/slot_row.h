@@ -1,0 +1,35 @@
+// The row of one slot in the control window's list.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "profiles/profile.h"
+
+class QFrame;
+class QPushButton;
+class QWidget;
+
+namespace trelvo {
+
+/// The row's commands; each is bound to the row's own slot number when the row is built.
+struct SlotRowCommands {
+    std::function<void(SlotNumber)> equip, open_studio, remove, listen_for_bind;
+};
+
+struct SlotRow {
+    QFrame* frame = nullptr;
+    QPushButton* bind_button = nullptr;
+};
+
+/// Builds the row of slot inside parent: equip, studio and delete (custom slots), bind.
+SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_text,
+                       const SlotRowCommands& commands);
+
+/// The bind button's resting look.
+QString bind_button_style();
+
+/// The bind button's look while it waits for a key.
+QString listening_bind_button_style();
+
+}  // namespace trelvo
