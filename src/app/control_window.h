@@ -10,13 +10,13 @@ class ControlWindow final : public QWidget {
 public:
     using QWidget::QWidget;
 
-signals:
+Q_SIGNALS:
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         QWidget::closeEvent(event);
-        emit closed();
+        Q_EMIT closed();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <array>
+#include <cmath>
 
 #include "overlay/placement.h"
 
@@ -22,49 +23,66 @@ constexpr std::array skin4{SkinShape{K::Ring, -12, -12, 12, 12},
                            SkinShape{K::FilledOval, -2, -2, 2, 2}};
 constexpr std::array skin5{SkinShape{K::Line, -8, -8, 8, 8}, SkinShape{K::Line, -8, 8, 8, -8}};
 
-void draw_shape(QPainter& p, const SkinShape& s, double c, const QColor& colour) {
-    const QRectF box(QPointF(c + s.x1, c + s.y1), QPointF(c + s.x2, c + s.y2));
-    switch (s.kind) {
-        case K::Line:
-            p.setPen(QPen(colour, skin_stroke_width, Qt::SolidLine, Qt::FlatCap));
-            p.drawLine(QPointF(c + s.x1, c + s.y1), QPointF(c + s.x2, c + s.y2));
-            break;
-        case K::FilledOval:
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour);
-            p.drawEllipse(box);
-            break;
-        case K::Ring:
-            p.setPen(QPen(colour, skin_stroke_width));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(box);
-            break;
+// Whether the point (px, py), relative to the centre, lies on the shape. Shapes are sampled
+// at pixel centres, so every skin comes out symmetric about the centre and in the exact
+// colour: smoothed edges would leave dark fringe pixels that the colour key shows.
+bool covers(const SkinShape& s, double px, double py) {
+    const double half = skin_stroke_width / 2;
+    if (s.kind == K::Line) {
+        const double lx = s.x2 - s.x1, ly = s.y2 - s.y1, len = std::hypot(lx, ly);
+        const double along = ((px - s.x1) * lx + (py - s.y1) * ly) / len;
+        const double across = std::abs((px - s.x1) * ly - (py - s.y1) * lx) / len;
+        return along >= 0 && along <= len && across <= half;  // butt ends
     }
+    const double mx = (s.x1 + s.x2) / 2, my = (s.y1 + s.y2) / 2;
+    const double rx = (s.x2 - s.x1) / 2, ry = (s.y2 - s.y1) / 2;
+    const double dx = px - mx, dy = py - my;
+    if (s.kind == K::FilledOval) return (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) <= 1.0;
+    // A ring: distance from the outline, measured along the ray from the oval's centre.
+    const double r = std::hypot(dx, dy), scaled = std::hypot(dx / rx, dy / ry);
+    const double outline = scaled > 0 ? r / scaled : std::min(rx, ry);
+    return std::abs(r - outline) <= half;
+}
+
+void draw_shape(QImage& frame, const SkinShape& s, double c, QRgb colour) {
+    const double reach = skin_stroke_width;
+    const QRect box =
+        QRectF(QPointF(c + std::min(s.x1, s.x2) - reach, c + std::min(s.y1, s.y2) - reach),
+               QPointF(c + std::max(s.x1, s.x2) + reach, c + std::max(s.y1, s.y2) + reach))
+            .toAlignedRect() &
+        frame.rect();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (covers(s, x + 0.5 - c, y + 0.5 - c)) frame.setPixel(x, y, colour);
 }
 
 }  // namespace
 
 std::span<const SkinShape> skin_shapes(int skin) {
     switch (skin) {
-        case 1: return skin1;
-        case 2: return skin2;
-        case 3: return skin3;
-        case 4: return skin4;
-        case 5: return skin5;
-        default: return {};
+        case 1:
+            return skin1;
+        case 2:
+            return skin2;
+        case 3:
+            return skin3;
+        case 4:
+            return skin4;
+        case 5:
+            return skin5;
+        default:
+            return {};
     }
 }
 
 QImage render_slot(int size, int slot, const QColor& colour, const QImage* photo) {
     QImage frame(size, size, QImage::Format_RGB32);
     frame.fill(Qt::black);
-    QPainter p(&frame);
-    // Smoothed edges would leave dark, non-black fringe pixels that the colour key shows.
-    p.setRenderHint(QPainter::Antialiasing, false);
     const double c = size / 2.0;
     if (slot <= builtin_skin_count) {
-        for (const SkinShape& s : skin_shapes(slot)) draw_shape(p, s, c, colour);
+        for (const SkinShape& s : skin_shapes(slot)) draw_shape(frame, s, c, colour.rgb());
     } else if (photo && !photo->isNull()) {
+        QPainter p(&frame);
         const int half = floor_half(size);
         p.drawImage(QPoint(half - floor_half(photo->width()), half - floor_half(photo->height())),
                     *photo);

@@ -1,0 +1,70 @@
+// The application object on the offscreen platform, with a recording platform layer, scripted
+// dialogs and a configuration folder of its own.
+#pragma once
+
+#include <QFile>
+#include <QFrame>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/control_window.h"
+#include "app/crosshair_app.h"
+#include "overlay/overlay_window.h"
+#include "platform/fake/fake_window_effects.h"
+#include "scripted_dialogs.h"
+
+namespace trelvo::test {
+
+inline QString source_resources() { return QStringLiteral(TRELVO_TEST_DATA "/../../resources"); }
+
+struct AppHarness {
+    /// config_text, when given, is written as the configuration file before the start.
+    explicit AppHarness(const QByteArray& config_text = {},
+                        const QString& resource_dir = source_resources()) {
+        if (!config_text.isEmpty()) write_config(config_text);
+        auto fx = std::make_unique<FakeWindowEffects>();
+        auto dl = std::make_unique<ScriptedDialogs>();
+        effects = fx.get();
+        dialogs = dl.get();
+        app = std::make_unique<CrosshairApp>(
+            root, AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir});
+        root.show();
+        root.activateWindow();
+        (void)QTest::qWaitForWindowActive(&root);
+    }
+
+    void write_config(const QByteArray& text) const {
+        QFile f(dir.filePath(QStringLiteral("trelvo_config.json")));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+    }
+
+    QByteArray config_bytes() const {
+        QFile f(dir.filePath(QStringLiteral("trelvo_config.json")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    /// The button of slot's row whose caption starts with caption, or null.
+    QPushButton* row_button(SlotNumber slot, const QString& caption) const {
+        auto it = app->row_frames.find(slot);
+        if (it == app->row_frames.end()) return nullptr;
+        for (auto* b : it->second->findChildren<QPushButton*>())
+            if (b->text().startsWith(caption)) return b;
+        return nullptr;
+    }
+
+    QRgb overlay_centre() const {
+        const QImage& f = app->overlay->frame();
+        return f.pixel(f.width() / 2, f.height() / 2);
+    }
+
+    QTemporaryDir dir;
+    ControlWindow root;
+    FakeWindowEffects* effects = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<CrosshairApp> app;
+};
+
+}  // namespace trelvo::test

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QWindow>
+#include <algorithm>
+
+#include "app/help_window.h"
+#include "app/switch_button.h"
+#include "app_harness.h"
+#include "test_profiles.h"
+
+namespace trelvo::test {
+namespace {
+
+/// Captions of the control window's own labels and buttons (not the slot rows'), top first.
+QStringList captions_top_down(QWidget& root, QWidget* list) {
+    std::vector<std::pair<int, QString>> found;
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (list->isAncestorOf(w)) continue;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (!text.isEmpty()) found.emplace_back(w->mapTo(&root, QPoint(0, 0)).y(), text);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList out;
+    for (const auto& [y, text] : found) out << text;
+    return out;
+}
+
+TEST(ControlWindow, StacksItsWidgetsInOrder) {
+    AppHarness h;
+    const QStringList captions = captions_top_down(h.root, h.app->skin_list_frame);
+    const QStringList expected{"TRELVO CROSSHAIR",     "Active Profile:",
+                               "+ ADD SLOT (6/15)",    "📥 IMPORT .TRV",
+                               "📤 EXPORT PROFILE",    "Change Global Color",
+                               "CROSSHAIR VISIBILITY", "MOVE CROSSHAIR: OFF",
+                               "💾 SAVE ALL PROFILES", "ℹ️ How Keybinds Work"};
+    ASSERT_GE(captions.size(), expected.size() + 1);
+    EXPECT_EQ(captions.mid(0, expected.size()), expected);
+    // The credit line closes the window at its bottom edge.
+    auto* credit = h.root.findChildren<QLabel*>().back();
+    EXPECT_EQ(captions.back(), credit->text());
+    EXPECT_GT(credit->mapTo(&h.root, QPoint(0, 0)).y(), 880 - 60);
+    EXPECT_EQ(h.app->skin_list_frame->size(), QSize(420, 280));
+    EXPECT_EQ(h.app->add_slot_btn->size(), QSize(400, 35));
+    EXPECT_EQ(h.app->move_btn->size(), QSize(400, 45));
+    EXPECT_EQ(h.app->profile_dropdown->currentText(), "Default");
+}
+
+TEST(ControlWindow, TheVisibilitySwitchStartsOnWithAGreenTrack) {
+    AppHarness h;
+    EXPECT_TRUE(h.app->visibility_switch->isChecked());
+    EXPECT_EQ(h.app->visibility_switch->track_colour(), QColor("#00aa00"));
+    h.app->visibility_switch->click();
+    EXPECT_NE(h.app->visibility_switch->track_colour(), QColor("#00aa00"));
+}
+
+TEST(ChooseColor, APickedColourIsStoredAsTheDialogGivesItAndRedraws) {
+    AppHarness h(config_of({{"Default", live_with({1, 6}, {6})}}));
+    h.dialogs->colour_answers.push_back(QColor(255, 0, 0));
+    h.app->color_btn->click();
+    ASSERT_EQ(h.dialogs->colour_requests.size(), 1u);
+    EXPECT_EQ(h.dialogs->colour_requests[0].title, "Choose Global Color");
+    EXPECT_EQ(h.app->live.color, "#ff0000");
+    EXPECT_EQ(h.overlay_centre(), qRgb(255, 0, 0));
+    EXPECT_EQ(h.root.focusWidget(), &h.root);
+    // Custom images keep the colours they were composed with.
+    h.app->change_skin(6);
+    EXPECT_EQ(h.overlay_centre(), qRgb(255, 255, 255));
+}
+
+TEST(ChooseColor, CancellingKeepsTheColourAndTheArrowKeys) {
+    AppHarness h;
+    h.app->move_btn->click();
+    h.dialogs->colour_answers.push_back(std::nullopt);
+    h.app->color_btn->click();
+    EXPECT_EQ(h.app->live.color, "#00FF00");
+    EXPECT_EQ(h.overlay_centre(), QColor("#00FF00").rgb());
+    EXPECT_EQ(h.root.focusWidget(), &h.root);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(h.app->y, 516);
+}
+
+TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
+    AppHarness h;
+    h.app->help_btn->click();
+    QWidget* help = h.app->help_window;
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), "Help");
+    EXPECT_EQ(help->size(), QSize(400, 260));
+    EXPECT_EQ(help->minimumSize(), help->maximumSize());
+    EXPECT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QStringList lines = help->findChild<QLabel*>("help_text")->text().split('\n');
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[0], "The Trelvo Crosshair uses a Smart Bind system:");
+    EXPECT_TRUE(lines[1].isEmpty());
+    EXPECT_TRUE(lines[5].isEmpty());
+    EXPECT_EQ(lines[9], "This ensures you never have conflicting hotkeys mid-game.");
+
+    // A click that the window system delivers to the control window is held back.
+    const QPoint add = h.app->add_slot_btn->mapTo(&h.root, h.app->add_slot_btn->rect().center());
+    QTest::mouseClick(h.root.windowHandle(), Qt::LeftButton, {}, add);
+    EXPECT_EQ(h.app->live.active_slots.size(), 6u);
+
+    auto* ok = help->findChild<QPushButton*>();
+    ASSERT_EQ(ok->text(), "Got it!");
+    ok->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(h.app->help_window, nullptr);
+    QTest::mouseClick(h.root.windowHandle(), Qt::LeftButton, {}, add);
+    EXPECT_EQ(h.app->live.active_slots.size(), 7u);
+}
+
+TEST(SaveAllProfiles, AFirstSaveWritesTheDefaultFileWithoutAsking) {
+    AppHarness h;
+    h.app->save_btn->click();
+    EXPECT_TRUE(h.dialogs->questions.empty());
+    EXPECT_TRUE(h.dialogs->errors.empty());
+    EXPECT_EQ(h.config_bytes(),
+              R"({"current_profile": "Default", "profiles": {"Default": {"active_slots": [1, 2, 3, 4, 5, 6], "keybinds": {"1": "1", "2": "2", "3": "3", "4": "4", "5": "5", "6": "6"}, "color": "#00FF00", "images": {}}}})");
+    EXPECT_EQ(h.app->save_btn->text(), "✅ ALL SAVED TO FOLDER!");
+    EXPECT_TRUE(h.app->save_btn->styleSheet().contains("#00aa00"));
+    // The confirmation goes back after 2000 ms, not before.
+    QTest::qWait(1500);
+    EXPECT_EQ(h.app->save_btn->text(), "✅ ALL SAVED TO FOLDER!");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->save_btn->text() == "💾 SAVE ALL PROFILES"; }));
+    EXPECT_TRUE(h.app->save_btn->styleSheet().contains("#006600"));
+}
+
+TEST(SaveAllProfiles, AsksBeforeOverwritingAndNoLeavesFileAndTableAlone) {
+    AppHarness h(config_of({{"Default", live_with({1, 2})}}));
+    const QByteArray before = h.config_bytes();
+    const Profile record_before = *h.app->profiles.find("Default");
+    h.app->add_slot_btn->click();
+
+    h.dialogs->yes_no_answers.push_back(false);
+    h.app->save_btn->click();
+    ASSERT_EQ(h.dialogs->questions.size(), 1u);
+    EXPECT_EQ(h.dialogs->questions[0].title, "Overwrite Save?");
+    EXPECT_EQ(h.dialogs->questions[0].text,
+              "A save file already exists in this directory:\n" + h.dir.path() +
+                  "\n\nDo you want to override and delete the old save file?");
+    EXPECT_EQ(h.config_bytes(), before);
+    EXPECT_EQ(*h.app->profiles.find("Default"), record_before);
+    EXPECT_EQ(h.app->save_btn->text(), "💾 SAVE ALL PROFILES");
+
+    h.dialogs->yes_no_answers.push_back(true);
+    h.app->save_btn->click();
+    EXPECT_NE(h.config_bytes(), before);
+    EXPECT_TRUE(h.config_bytes().contains(R"("active_slots": [1, 2, 3])"));
+}
+
+TEST(SaveAllProfiles, AFailedWriteShowsTheErrorAndKeepsTheLiveStateWrittenBack) {
+    AppHarness h;
+    // A folder where the file should be: the write cannot replace it.
+    ASSERT_TRUE(QDir(h.dir.path()).mkdir("trelvo_config.json"));
+    h.app->add_slot_btn->click();
+    h.dialogs->yes_no_answers.push_back(true);
+    h.app->save_btn->click();
+    ASSERT_EQ(h.dialogs->errors.size(), 1u);
+    EXPECT_EQ(h.dialogs->errors[0].title, "Save Error");
+    EXPECT_TRUE(h.dialogs->errors[0].text.startsWith("Failed to save configuration.\nError: "));
+    EXPECT_GT(h.dialogs->errors[0].text.size(),
+              QString("Failed to save configuration.\nError: ").size());
+    EXPECT_EQ(h.app->save_btn->text(), "💾 SAVE ALL PROFILES");
+    EXPECT_EQ((*h.app->profiles.find("Default"))["active_slots"].size(), 7u);
+}
+
+}  // namespace
+}  // namespace trelvo::test

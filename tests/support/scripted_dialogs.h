@@ -1,0 +1,71 @@
+// Dialogs answered from queues that a test fills in advance; every call is recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace trelvo::test {
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Call {
+        QWidget* parent = nullptr;
+        QString title;
+        QString text;  // empty for the colour dialog, which has only a title
+    };
+
+    /// Answers for the next questions, oldest first.
+    std::deque<bool> yes_no_answers;
+    /// Answers for the next colour dialogs, oldest first; nothing means "cancelled".
+    std::deque<std::optional<QColor>> colour_answers;
+
+    std::vector<Call> questions;
+    std::vector<Call> errors;
+    std::vector<Call> infos;
+    std::vector<Call> colour_requests;
+
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override {
+        questions.push_back({parent, title, text});
+        // A question nobody expected is a fault of the code under test; "no" is the answer
+        // that changes least.
+        if (yes_no_answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << title.toStdString() << ": "
+                          << text.toStdString();
+            return false;
+        }
+        const bool answer = yes_no_answers.front();
+        yes_no_answers.pop_front();
+        return answer;
+    }
+
+    void show_error(QWidget* parent, const QString& title, const QString& text) override {
+        errors.push_back({parent, title, text});
+    }
+
+    void show_info(QWidget* parent, const QString& title, const QString& text) override {
+        infos.push_back({parent, title, text});
+    }
+
+    std::optional<QColor> choose_colour(QWidget* parent, const QString& title) override {
+        colour_requests.push_back({parent, title, {}});
+        if (colour_answers.empty()) {
+            ADD_FAILURE() << "unexpected colour dialog: " << title.toStdString();
+            return std::nullopt;
+        }
+        std::optional<QColor> answer = colour_answers.front();
+        colour_answers.pop_front();
+        return answer;
+    }
+
+    /// True when every queued answer was used.
+    bool all_answers_used() const { return yes_no_answers.empty() && colour_answers.empty(); }
+};
+
+}  // namespace trelvo::test
