@@ -1,6 +1,7 @@
 #include "app/theme.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -46,9 +47,12 @@ void apply_dark_theme(QApplication& app) {
 }
 
 QFont arial(int pixel_size, bool bold, bool italic) {
+    // "Arial" is resolved to the face that stands in for it (Liberation Sans on Linux): a
+    // family the font database lacks would make Qt skip to the emoji font for all text. The
+    // emoji in captions then come from the colour font, not from a text font's fallback.
+    static const QString text_family = QFontInfo(QFont(QStringLiteral("Arial"))).family();
     QFont f;
-    // The emoji in captions come from the colour emoji font, not from a text font's fallback.
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Noto Color Emoji")});
+    f.setFamilies({text_family, QStringLiteral("Noto Color Emoji")});
     f.setPixelSize(pixel_size);
     f.setBold(bold);
     f.setItalic(italic);

@@ -1,0 +1,193 @@
+#include "profiles/profile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string>
+
+#include "profiles/image_codec.h"
+
+namespace trelvo {
+namespace {
+
+// Each reader validates one member and converts it; a Failure names the member at fault.
+
+Failure member_failure(const char* member, const QString& what) {
+    return Failure{QStringLiteral("%1: %2").arg(QLatin1String(member), what)};
+}
+
+QString quoted(const std::string& text) {
+    return QString::fromStdString(Json(text).dump());
+}
+
+Failure not_a_slot(const char* member, const QString& shown) {
+    return member_failure(member, shown + " is not a slot number");
+}
+
+bool in_int_range(long long n) {
+    return n >= std::numeric_limits<SlotNumber>::min() &&
+           n <= std::numeric_limits<SlotNumber>::max();
+}
+
+// JSON integers only: booleans and floats are refused, as are numbers outside 32 bits.
+std::optional<SlotNumber> slot_from_value(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (n <= std::uint64_t(std::numeric_limits<SlotNumber>::max())) return SlotNumber(n);
+        return std::nullopt;
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const auto n = value.get<std::int64_t>();
+    return in_int_range(n) ? std::optional<SlotNumber>(SlotNumber(n)) : std::nullopt;
+}
+
+// A member name such as "6", "06" or "-1": an optional minus and ASCII digits, in 32 bits.
+// from_chars takes exactly that form: no space, no plus sign, no exponent.
+std::optional<SlotNumber> slot_from_name(const std::string& name) {
+    const char* last = name.data() + name.size();
+    long long n = 0;
+    const auto [end, error] = std::from_chars(name.data(), last, n);
+    if (error != std::errc() || end != last || !in_int_range(n)) return std::nullopt;
+    return SlotNumber(n);
+}
+
+Result<std::vector<SlotNumber>> read_active_slots(const Json& value) {
+    if (!value.is_array()) return member_failure("active_slots", "not an array");
+    std::vector<SlotNumber> numbers;
+    for (const Json& element : value) {
+        const auto slot = slot_from_value(element);
+        if (!slot) return not_a_slot("active_slots", QString::fromStdString(element.dump()));
+        numbers.push_back(*slot);
+    }
+    return numbers;
+}
+
+using Binds = OrderedMap<SlotNumber, std::optional<KeyName>>;
+
+Result<Binds> read_keybinds(const Json& value) {
+    if (!value.is_object()) return member_failure("keybinds", "not an object");
+    Binds binds;
+    for (const auto& [name, key] : value.items()) {
+        const auto slot = slot_from_name(name);
+        if (!slot) return not_a_slot("keybinds", quoted(name));
+        if (key.is_null()) {
+            binds.set(*slot, std::nullopt);
+        } else if (key.is_string()) {
+            binds.set(*slot, QString::fromStdString(key.get<std::string>()));
+        } else {
+            return member_failure("keybinds",
+                                  "the bind of " + quoted(name) + " is neither text nor null");
+        }
+    }
+    return binds;
+}
+
+Result<QString> read_colour(const Json& value) {
+    if (value.is_string()) {
+        QString colour = QString::fromStdString(value.get<std::string>());
+        if (is_colour_string(colour)) return colour;
+    }
+    return member_failure("color", QString::fromStdString(value.dump()) + " is not a colour");
+}
+
+using Images = OrderedMap<SlotNumber, QImage>;
+
+Result<Images> read_images(const Json& value) {
+    if (!value.is_object()) return member_failure("images", "not an object");
+    Images images;
+    for (const auto& [name, text] : value.items()) {
+        const auto slot = slot_from_name(name);
+        if (!slot) return not_a_slot("images", quoted(name));
+        if (!text.is_string()) {
+            return member_failure("images", "the image of " + quoted(name) + " is not text");
+        }
+        Result<QImage> image = decode_image(QString::fromStdString(text.get<std::string>()));
+        if (!image) return member_failure("images", quoted(name) + ": " + image.error());
+        images.set(*slot, std::move(image.value()));
+    }
+    return images;
+}
+
+std::optional<Failure> missing_member(const Profile& record) {
+    if (!record.is_object()) return Failure{QStringLiteral("The profile is not a JSON object")};
+    for (const char* member : {"active_slots", "keybinds", "color", "images"}) {
+        if (!record.contains(member)) return member_failure(member, "missing");
+    }
+    return std::nullopt;
+}
+
+bool is_hex_digit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+Json keybinds_record(const Binds& binds) {
+    Json object = Json::object();
+    for (const auto& [slot, key] : binds) {
+        object[std::to_string(slot)] = key ? Json(key->toStdString()) : Json(nullptr);
+    }
+    return object;
+}
+
+}  // namespace
+
+Profile default_profile() {
+    Json keybinds = Json::object();
+    for (int slot = 1; slot <= 6; ++slot) keybinds[std::to_string(slot)] = std::to_string(slot);
+    Profile record = Json::object();
+    record["active_slots"] = {1, 2, 3, 4, 5, 6};
+    record["keybinds"] = std::move(keybinds);
+    record["color"] = default_colour.toStdString();
+    record["images"] = Json::object();
+    return record;
+}
+
+ProfileTable builtin_profile_table() {
+    ProfileTable table;
+    table.set(default_profile_name, default_profile());
+    return table;
+}
+
+QImage make_display_image(const QImage& raw) {
+    return raw.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool is_colour_string(const QString& text) {
+    if (text.size() != 7 || text[0] != u'#') return false;
+    return std::all_of(text.begin() + 1, text.end(), is_hex_digit);
+}
+
+Result<LiveState> live_state_from_record(const Profile& record) {
+    if (auto failure = missing_member(record)) return *failure;
+    auto numbers = read_active_slots(record["active_slots"]);
+    if (!numbers) return Failure{numbers.error()};
+    auto binds = read_keybinds(record["keybinds"]);
+    if (!binds) return Failure{binds.error()};
+    auto colour = read_colour(record["color"]);
+    if (!colour) return Failure{colour.error()};
+    auto images = read_images(record["images"]);
+    if (!images) return Failure{images.error()};
+    LiveState live{std::move(numbers.value()), std::move(binds.value()), colour.value(), {}, {}};
+    for (const auto& [slot, raw] : images.value()) {
+        live.custom_photos.set(slot, make_display_image(raw));
+    }
+    live.custom_raw_images = std::move(images.value());
+    return live;
+}
+
+Result<Profile> record_from_live_state(const LiveState& live) {
+    Json images = Json::object();
+    for (const auto& [slot, raw] : live.custom_raw_images) {
+        Result<QString> text = encode_image(raw);
+        if (!text) return member_failure("images", QString::number(slot) + ": " + text.error());
+        images[std::to_string(slot)] = text.value().toStdString();
+    }
+    Profile record = Json::object();
+    record["active_slots"] = live.active_slots;
+    record["keybinds"] = keybinds_record(live.keybinds);
+    record["color"] = live.color.toStdString();
+    record["images"] = std::move(images);
+    return record;
+}
+
+}  // namespace trelvo
