@@ -45,7 +45,6 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     update_position();
     app_dir = services_.app_dir;
     config_path = QDir(app_dir).filePath(config_file_name);
-    profiles = builtin_profile_table();
     load_all_profiles();
     setup_ui();
     draw_skin();
@@ -187,18 +186,13 @@ std::optional<QString> CrosshairApp::apply_profile_to_live_state(const QString& 
 
 void CrosshairApp::switch_profile(const QString& new_profile_name) {
     std::optional<QString> failure = save_live_state_to_dict();
-    if (!failure && profiles.contains(new_profile_name)) {
-        // The new record is checked before anything changes, so a refused switch leaves
-        // the current profile, its rows and its overlay exactly as they were.
-        Result<LiveState> state = live_state_from_record(*profiles.find(new_profile_name));
-        if (state) {
-            current_profile_name = new_profile_name;
-            live = std::move(state.value());
-        } else {
-            failure = state.error();
-        }
-    } else if (!failure) {
+    if (!failure) {
+        // Applying checks the whole record before it changes anything, so a refused switch
+        // leaves the current profile, its rows and its overlay exactly as they were.
+        const QString previous = current_profile_name;
         current_profile_name = new_profile_name;
+        failure = apply_profile_to_live_state(new_profile_name);
+        if (failure) current_profile_name = previous;
     }
     if (failure) {
         fill_profile_menu();
