@@ -109,8 +109,9 @@ void X11WindowEffects::raise_if_covered() {
     if (!XQueryTree(watch_display_, DefaultRootWindow(watch_display_), &root, &parent, &children,
                     &count))
         return;
-    // Raising only when something lies above keeps two such programs from raising each other
-    // in a loop over every event.
+    // Raising only when something lies above keeps a raise from answering the restacks that
+    // raising itself causes; two programs that both insist on the top still trade places a
+    // few times before they settle.
     const bool on_top = count > 0 && children[count - 1] == overlay_id_;
     if (children) XFree(children);
     if (on_top) return;

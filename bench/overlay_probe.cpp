@@ -1,0 +1,161 @@
+// Watches the screen for the program's overlay, as another X client would.
+//
+//   overlay_probe launch PROGRAM [ARGS...]  starts PROGRAM, prints the milliseconds from its
+//                                           start to the first overlay frame on screen, then
+//                                           stops it
+//   overlay_probe wait                      returns once the overlay's frame and the control
+//                                           window are on screen
+//
+// The first frame is there when the screen's centre pixel, the centre of the starting
+// crosshair, reads #00FF00 from the root window.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto timeout = std::chrono::seconds(10);
+constexpr unsigned long green = 0x00FF00;
+const char* const control_title = "Trelvo Crosshair";
+
+unsigned long centre_pixel(Display* dpy) {
+    const int screen = DefaultScreen(dpy);
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), DisplayWidth(dpy, screen) / 2,
+                              DisplayHeight(dpy, screen) / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return value & 0xFFFFFF;  // a 24-bit TrueColor screen, as Xvfb's
+}
+
+// Blocks until the connection has input or the wait ends; false when nothing came.
+bool wait_for_input(Display* dpy, int wait_ms) {
+    if (XPending(dpy)) return true;
+    pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+    return poll(&fd, 1, wait_ms) > 0;
+}
+
+// Takes queued events; true when one of them mapped a window.
+bool took_a_map(Display* dpy) {
+    bool mapped = false;
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        mapped |= ev.type == MapNotify;
+    }
+    return mapped;
+}
+
+// Until a window is mapped there is nothing to read; after that the frame is painted within
+// moments, so the pixel is read again and again.
+bool wait_for_frame(Display* dpy, Clock::time_point deadline) {
+    bool any_mapped = false;
+    while (Clock::now() < deadline) {
+        if (!any_mapped) {
+            if (wait_for_input(dpy, 50)) any_mapped = took_a_map(dpy);
+            continue;
+        }
+        if (centre_pixel(dpy) == green) return true;
+        took_a_map(dpy);
+        usleep(200);  // leaves the server and the program the processor between reads
+    }
+    return false;
+}
+
+bool has_title(Display* dpy, Window w, const char* title) {
+    char* name = nullptr;
+    const bool same = XFetchName(dpy, w, &name) && name && std::strcmp(name, title) == 0;
+    if (name) XFree(name);
+    return same;
+}
+
+// The window manager frames the control window, so it is looked for one level down as well.
+bool titled_window_viewable(Display* dpy, Window parent, const char* title, int depth) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, parent, &root, &up, &children, &count)) return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+        found = has_title(dpy, children[i], title) ||
+                (depth > 0 && titled_window_viewable(dpy, children[i], title, depth - 1));
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+pid_t start(char** argv) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv);
+        std::perror(argv[0]);
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+int launch(Display* dpy, char** argv) {
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, True);
+    const Clock::time_point t0 = Clock::now();
+    const pid_t pid = start(argv);
+    if (pid < 0) return 1;
+    const bool shown = wait_for_frame(dpy, t0 + timeout);
+    const Clock::time_point t1 = Clock::now();
+    stop(pid);
+    if (!shown) {
+        std::fprintf(stderr, "overlay_probe: no overlay frame within %lld s\n",
+                     static_cast<long long>(timeout.count()));
+        return 1;
+    }
+    std::printf("%.1f\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
+    return 0;
+}
+
+int wait_shown(Display* dpy) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (centre_pixel(dpy) == green &&
+            titled_window_viewable(dpy, DefaultRootWindow(dpy), control_title, 1))
+            return 0;
+        usleep(10'000);
+    }
+    std::fprintf(stderr, "overlay_probe: the program's windows did not show\n");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!((mode == "launch" && argc > 2) || (mode == "wait" && argc == 2))) {
+        std::fprintf(stderr, "usage: %s launch PROGRAM [ARGS...] | %s wait\n", argv[0], argv[0]);
+        return 2;
+    }
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "overlay_probe: cannot open display\n");
+        return 1;
+    }
+    const int status = mode == "launch" ? launch(dpy, argv + 2) : wait_shown(dpy);
+    XCloseDisplay(dpy);
+    return status;
+}
