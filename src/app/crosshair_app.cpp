@@ -27,14 +27,13 @@ QString default_resource_dir() {
     return QDir::current().absolutePath();
 }
 
-QString resource_path(const QString& relative_path) {
-    return QDir(default_resource_dir()).filePath(relative_path);
+QString CrosshairApp::resource_path(const QString& relative_path) const {
+    return QDir(services_.resource_dir).filePath(relative_path);
 }
 
 CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     : root(root_window), services_(std::move(services)) {
     setup_frame();
-    size = normal_size;
     create_overlay();
     const QSize screen = QGuiApplication::primaryScreen()->size();
     screen_w = screen.width();
@@ -60,7 +59,7 @@ CrosshairApp::~CrosshairApp() {
 void CrosshairApp::setup_frame() {
     root.setWindowTitle(QStringLiteral("Trelvo Crosshair"));
     // A missing or unreadable icon is skipped, and with it the application identity.
-    const QIcon icon(QDir(services_.resource_dir).filePath(QStringLiteral("logo.ico")));
+    const QIcon icon(resource_path(QStringLiteral("logo.ico")));
     if (!icon.availableSizes().isEmpty()) {
         root.setWindowIcon(icon);
         effects().set_app_identity(QStringLiteral("pellumarstudios.crosshair.1.0"));

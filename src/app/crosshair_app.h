@@ -41,9 +41,6 @@ struct AppServices {
 /// working directory, made absolute.
 QString default_resource_dir();
 
-/// relative_path joined to the resource directory.
-QString resource_path(const QString& relative_path);
-
 class CrosshairApp final : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +83,9 @@ public:
     /// Makes the control window the program's focus window again, without activating it.
     void return_focus();
 
+    /// relative_path joined to the resource directory.
+    QString resource_path(const QString& relative_path) const;
+
     // State, named as the operations speak of it.
     QWidget& root;
     const int normal_size = 50;
@@ -98,8 +98,6 @@ public:
     bool is_moving = false;
     std::map<SlotNumber, QPushButton*> bind_buttons;
     std::map<SlotNumber, QFrame*> row_frames;
-    std::optional<SlotNumber> listening_for;
-    int editing_slot = -1;
     QString app_dir;
     QString config_path;
     QString current_profile_name = default_profile_name;

@@ -16,7 +16,6 @@ public:
 
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
-    virtual void show_info(QWidget* parent, const QString& title, const QString& text) = 0;
     /// The picked colour, or nothing when the dialog was cancelled.
     virtual std::optional<QColor> choose_colour(QWidget* parent, const QString& title) = 0;
 };

@@ -16,9 +16,6 @@ public:
     void show_error(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox::critical(parent, title, text);
     }
-    void show_info(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::information(parent, title, text);
-    }
     std::optional<QColor> choose_colour(QWidget* parent, const QString& title) override {
         const QColor picked = QColorDialog::getColor(QColor(), parent, title);
         if (!picked.isValid()) return std::nullopt;

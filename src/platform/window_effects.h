@@ -27,8 +27,9 @@ public:
     /// Keeps the overlay above windows that are mapped or raised later; event-driven.
     virtual void keep_on_top(QWidget& overlay) = 0;
 
-    /// Gives the process its application identity; false where the system has none.
-    virtual bool set_app_identity(const QString& id) = 0;
+    /// Gives the process its application identity where the system has one; a failure is
+    /// ignored.
+    virtual void set_app_identity(const QString& id) = 0;
 };
 
 /// The implementation for the system the program was built for.

@@ -29,7 +29,4 @@ SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_tex
 /// The bind button's resting look.
 QString bind_button_style();
 
-/// The bind button's look while it waits for a key.
-QString listening_bind_button_style();
-
 }  // namespace trelvo

@@ -28,7 +28,6 @@ public:
 
     std::vector<Call> questions;
     std::vector<Call> errors;
-    std::vector<Call> infos;
     std::vector<Call> colour_requests;
 
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override {
@@ -47,10 +46,6 @@ public:
 
     void show_error(QWidget* parent, const QString& title, const QString& text) override {
         errors.push_back({parent, title, text});
-    }
-
-    void show_info(QWidget* parent, const QString& title, const QString& text) override {
-        infos.push_back({parent, title, text});
     }
 
     std::optional<QColor> choose_colour(QWidget* parent, const QString& title) override {

@@ -22,9 +22,6 @@ void FakeWindowEffects::apply_click_through(QWidget& overlay) {
 
 void FakeWindowEffects::keep_on_top(QWidget&) { calls << "keep_on_top"; }
 
-bool FakeWindowEffects::set_app_identity(const QString& id) {
-    calls << "identity:" + id;
-    return identity_supported;
-}
+void FakeWindowEffects::set_app_identity(const QString& id) { calls << "identity:" + id; }
 
 }  // namespace trelvo

@@ -14,12 +14,11 @@ public:
     void apply_colour_key(QWidget& overlay, const QRegion& region) override;
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
-    bool set_app_identity(const QString& id) override;
+    void set_app_identity(const QString& id) override;
 
     /// One entry per call, in order: "prepare", "colour_key", "click_through:<shown|hidden>",
     /// "keep_on_top", "identity:<id>".
     QStringList calls;
-    bool identity_supported = true;
     QRegion last_colour_key;
 };
 

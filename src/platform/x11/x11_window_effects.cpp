@@ -119,7 +119,8 @@ void X11WindowEffects::raise_if_covered() {
     XFlush(watch_display_);
 }
 
-bool X11WindowEffects::set_app_identity(const QString&) { return false; }
+// X has no per-process application identity; the window class names the program.
+void X11WindowEffects::set_app_identity(const QString&) {}
 
 std::unique_ptr<WindowEffects> make_window_effects() {
     return std::make_unique<X11WindowEffects>();

@@ -20,7 +20,7 @@ public:
     void apply_colour_key(QWidget& overlay, const QRegion& region) override;
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
-    bool set_app_identity(const QString& id) override;
+    void set_app_identity(const QString& id) override;
 
 private:
     void on_root_events();
