@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 // Xlib after Qt: its macros (Status, None, ...) break Qt's headers.
@@ -134,6 +135,36 @@ void X11Client::request_fullscreen(XWindow w) {
     XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(dpy_);
+}
+
+void X11Client::request_close(XWindow w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+    ev.xclient.format = 32;
+    ev.xclient.data.l[1] = 1;  // from an application
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(dpy_);
+}
+
+std::optional<XWindow> X11Client::find_named(const char* title) const {
+    std::vector<XWindow> pending{DefaultRootWindow(dpy_)};
+    while (!pending.empty()) {
+        const XWindow w = pending.back();
+        pending.pop_back();
+        char* name = nullptr;
+        const bool match = XFetchName(dpy_, w, &name) && name && std::strcmp(name, title) == 0;
+        if (name) XFree(name);
+        if (match) return w;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) continue;
+        pending.insert(pending.end(), children, children + count);
+        if (children) XFree(children);
+    }
+    return std::nullopt;
 }
 
 void X11Client::destroy(XWindow w) {

@@ -49,6 +49,10 @@ public:
     void map(XWindow w);
     void raise(XWindow w);
     void request_fullscreen(XWindow w);
+    /// Asks the window manager to close w, as its close button does.
+    void request_close(XWindow w);
+    /// The first window, at any depth, whose title is title.
+    std::optional<XWindow> find_named(const char* title) const;
     void destroy(XWindow w);
 
     /// The window's own area in root coordinates; nothing when the window is gone.

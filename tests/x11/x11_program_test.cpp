@@ -1,5 +1,5 @@
 // The real executable, started as a player would: from another working directory, with its
-// configuration file beside it, ended by the system's signals.
+// configuration file beside it; ended by its close button or by the system's signals.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -25,7 +25,19 @@ QByteArray config_in(const char* colour) {
            colour + R"(", "images": {}}}})";
 }
 
-class Program : public testing::TestWithParam<int> {
+// How the player ends the program: the control window's close button, or a signal.
+enum class Ending { close_button, sigterm, sigint };
+
+std::string ending_name(const testing::TestParamInfo<Ending>& info) {
+    switch (info.param) {
+        case Ending::close_button: return "close_button";
+        case Ending::sigterm: return "sigterm";
+        case Ending::sigint: return "sigint";
+    }
+    return "unknown";
+}
+
+class Program : public testing::TestWithParam<Ending> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(client.connected());
@@ -35,6 +47,19 @@ protected:
         write(QDir(bin.path()).filePath("trelvo_config.json"), config_in("#ff0000"));
         // A decoy where the working directory is: it must not be read.
         write(QDir(cwd.path()).filePath("trelvo_config.json"), config_in("#0000ff"));
+    }
+
+    void end(QProcess& process) {
+        switch (GetParam()) {
+            case Ending::close_button: {
+                const auto window = client.find_named("Trelvo Crosshair");
+                ASSERT_TRUE(window) << "no control window on screen";
+                client.request_close(*window);
+                break;
+            }
+            case Ending::sigterm: ::kill(static_cast<pid_t>(process.processId()), SIGTERM); break;
+            case Ending::sigint: ::kill(static_cast<pid_t>(process.processId()), SIGINT); break;
+        }
     }
 
     QPoint centre() const {
@@ -47,7 +72,7 @@ protected:
     QString program;
 };
 
-TEST_P(Program, ReadsTheFileBesideItselfAndEndsCleanlyOnASignal) {
+TEST_P(Program, ReadsTheFileBesideItselfAndEndsCleanly) {
     QProcess process;
     process.setWorkingDirectory(cwd.path());
     process.start(program, {});
@@ -55,15 +80,17 @@ TEST_P(Program, ReadsTheFileBesideItselfAndEndsCleanlyOnASignal) {
     EXPECT_TRUE(wait_without_events([&] { return client.pixel(centre()) == 0xFF0000u; }, 10000))
         << "the crosshair never showed in the colour of the file beside the executable";
 
-    ::kill(static_cast<pid_t>(process.processId()), GetParam());
-    ASSERT_TRUE(process.waitForFinished(5000)) << "still running after the signal";
+    end(process);
+    ASSERT_TRUE(process.waitForFinished(5000)) << "still running";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(wait_without_events([&] { return client.pixel(centre()) != 0xFF0000u; }))
         << "the overlay outlived the program";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Program, testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Endings, Program,
+                         testing::Values(Ending::close_button, Ending::sigterm, Ending::sigint),
+                         ending_name);
 
 }  // namespace
 }  // namespace trelvo::test
