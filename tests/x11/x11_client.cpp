@@ -122,31 +122,28 @@ void X11Client::raise(XWindow w) {
     XFlush(dpy_);
 }
 
-void X11Client::request_fullscreen(XWindow w) {
-    // The window manager owns the state of a mapped window; it is asked through the root.
+// The window manager owns the state of a mapped window; it is asked through the root.
+void X11Client::ask_window_manager(XWindow w, const char* message, long l0, long l1) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = w;
-    ev.xclient.message_type = atom("_NET_WM_STATE");
+    ev.xclient.message_type = atom(message);
     ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1;  // add
-    ev.xclient.data.l[1] = static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN"));
-    ev.xclient.data.l[3] = 1;  // from an application
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[3] = 1;  // from an application (the source field of _NET_WM_STATE)
     XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(dpy_);
 }
 
+void X11Client::request_fullscreen(XWindow w) {
+    ask_window_manager(w, "_NET_WM_STATE", 1 /* add */,
+                       static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN")));
+}
+
 void X11Client::request_close(XWindow w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = atom("_NET_CLOSE_WINDOW");
-    ev.xclient.format = 32;
-    ev.xclient.data.l[1] = 1;  // from an application
-    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-    XFlush(dpy_);
+    ask_window_manager(w, "_NET_CLOSE_WINDOW", CurrentTime, 1 /* from an application */);
 }
 
 std::optional<XWindow> X11Client::find_named(const char* title) const {

@@ -87,6 +87,7 @@ public:
 
 private:
     XWindow top_level(XWindow w) const;
+    void ask_window_manager(XWindow w, const char* message, long l0, long l1);
     std::vector<XWindow> stacking() const;  // the root's children, bottom to top
     unsigned long atom(const char* name) const;
     unsigned long pixel_value(QRgb colour) const;
