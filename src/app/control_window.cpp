@@ -93,8 +93,8 @@ void CrosshairApp::add_slot_list(QVBoxLayout& column) {
     place(column, skin_list_frame, 5, 5);
     rebuild_ui_list();
 
-    add_slot_btn = make_button(QString(), {400, 35}, arial(12, true),
-                               {.fill = "#222222", .hover = "#333333"});
+    add_slot_btn =
+        make_button(QString(), {400, 35}, arial(12, true), {.fill = "#222222", .hover = "#333333"});
     connect(add_slot_btn, &QPushButton::clicked, this, [this] { add_new_slot(); });
     place(column, add_slot_btn, 5, 5);
     update_add_btn();
@@ -112,8 +112,11 @@ void CrosshairApp::add_buttons(QVBoxLayout& column) {
     place(column, file_row, 5, 5);
 
     color_btn = make_button("Change Global Color", {400, 40}, QFont(),
-                            {.fill = "#111111", .hover = "#222222", .border = "#0044cc",
-                             .border_width = 2, .radius = 8});
+                            {.fill = "#111111",
+                             .hover = "#222222",
+                             .border = "#0044cc",
+                             .border_width = 2,
+                             .radius = 8});
     connect(color_btn, &QPushButton::clicked, this, [this] { choose_color(); });
     place(column, color_btn, 10, 5);
 
@@ -126,8 +129,11 @@ void CrosshairApp::add_buttons(QVBoxLayout& column) {
     place(column, visibility_switch, 10, 10);
 
     move_btn = make_button("MOVE CROSSHAIR: OFF", {400, 45}, arial(14, true),
-                           {.fill = "#1a1a1a", .hover = "#2a2a2a", .border = "#333333",
-                            .border_width = 2, .radius = 8});
+                           {.fill = "#1a1a1a",
+                            .hover = "#2a2a2a",
+                            .border = "#333333",
+                            .border_width = 2,
+                            .radius = 8});
     connect(move_btn, &QPushButton::clicked, this, [this] { toggle_move(); });
     place(column, move_btn, 5, 5);
 

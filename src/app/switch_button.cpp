@@ -41,8 +41,8 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     const double kx = isChecked() ? track.right() - knob_margin - d : track.left() + knob_margin;
     p.setBrush(knob);
     p.drawEllipse(QRectF(kx, track.top() + knob_margin, d, d));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.setFont(font());
     const QRect text_box(track_w + gap, 0, width() - track_w - gap, height());
     p.drawText(text_box, Qt::AlignVCenter | Qt::AlignLeft, text());

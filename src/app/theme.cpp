@@ -29,21 +29,23 @@ void apply_dark_theme(QApplication& app) {
     app.setPalette(p);
     app.setFont(arial(13));
     // Default looks for widgets the layout gives no colours: option menus and scroll bars.
-    app.setStyleSheet(QStringLiteral(
-        "QComboBox { background: %1; color: %3; border: none; border-radius: 6px;"
-        "  padding: 2px 8px; min-height: 24px; }"
-        "QComboBox:hover { background: %2; }"
-        "QComboBox::drop-down { border: none; background: %2; width: 24px;"
-        "  border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
-        "QComboBox QAbstractItemView { background: #2b2b2b; color: %3;"
-        "  selection-background-color: %1; border: 1px solid #565b5e; }"
-        "QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: #4a4d50; border-radius: 4px; min-height: 24px; }"
-        "QScrollBar::handle:vertical:hover { background: #696969; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
-        "QToolTip { color: %3; background: #2b2b2b; border: 1px solid #565b5e; }")
-                         .arg(theme::accent, theme::accent_hover, theme::text));
+    app.setStyleSheet(
+        QStringLiteral(
+            "QComboBox { background: %1; color: %3; border: none; border-radius: 6px;"
+            "  padding: 2px 8px; min-height: 24px; }"
+            "QComboBox:hover { background: %2; }"
+            "QComboBox::drop-down { border: none; background: %2; width: 24px;"
+            "  border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
+            "QComboBox QAbstractItemView { background: #2b2b2b; color: %3;"
+            "  selection-background-color: %1; border: 1px solid #565b5e; }"
+            "QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }"
+            "QScrollBar::handle:vertical { background: #4a4d50; border-radius: 4px;"
+            "  min-height: 24px; }"
+            "QScrollBar::handle:vertical:hover { background: #696969; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+            "QToolTip { color: %3; background: #2b2b2b; border: 1px solid #565b5e; }")
+            .arg(theme::accent, theme::accent_hover, theme::text));
 }
 
 QFont arial(int pixel_size, bool bold, bool italic) {
@@ -60,9 +62,10 @@ QFont arial(int pixel_size, bool bold, bool italic) {
 }
 
 QString button_style(const ButtonLook& look) {
-    const QString border = look.border.isEmpty()
-                               ? QStringLiteral("none")
-                               : QStringLiteral("%1px solid %2").arg(look.border_width).arg(look.border);
+    const QString border =
+        look.border.isEmpty()
+            ? QStringLiteral("none")
+            : QStringLiteral("%1px solid %2").arg(look.border_width).arg(look.border);
     const QString text = look.text.isEmpty() ? theme::text : look.text;
     return QStringLiteral(
                "QPushButton { background: %1; color: %2; border: %3; border-radius: %4px; }"

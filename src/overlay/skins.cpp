@@ -60,18 +60,12 @@ void draw_shape(QImage& frame, const SkinShape& s, double c, QRgb colour) {
 
 std::span<const SkinShape> skin_shapes(int skin) {
     switch (skin) {
-        case 1:
-            return skin1;
-        case 2:
-            return skin2;
-        case 3:
-            return skin3;
-        case 4:
-            return skin4;
-        case 5:
-            return skin5;
-        default:
-            return {};
+        case 1: return skin1;
+        case 2: return skin2;
+        case 3: return skin3;
+        case 4: return skin4;
+        case 5: return skin5;
+        default: return {};
     }
 }
 

@@ -30,20 +30,14 @@ bool has_valid_padding(const QByteArray& chars) {
     const qsizetype data = chars.indexOf('=') < 0 ? chars.size() : chars.indexOf('=');
     const QByteArrayView padding = QByteArrayView(chars).sliced(data);
     switch (data % 4) {
-        case 0:
-            return padding.isEmpty();
-        case 2:
-            return padding == "==";
-        case 3:
-            return padding == "=";
-        default:
-            return false;
+        case 0: return padding.isEmpty();
+        case 2: return padding == "==";
+        case 3: return padding == "=";
+        default: return false;
     }
 }
 
-Failure reader_failure(const QImageReader& reader) {
-    return Failure{reader.errorString()};
-}
+Failure reader_failure(const QImageReader& reader) { return Failure{reader.errorString()}; }
 
 std::optional<Failure> size_failure(const QSize& size) {
     if (!size.isValid()) return Failure{QStringLiteral("Image size cannot be read")};

@@ -39,9 +39,7 @@ void append_non_ascii(std::string& out, std::string_view run) {
     for (QChar unit : units) append_u_escape(out, unit.unicode());
 }
 
-bool is_plain(char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-}
+bool is_plain(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
 
 void append_string(std::string& out, std::string_view text) {
     out += '"';
@@ -90,19 +88,11 @@ void append_array(std::string& out, const Json& array) {
 
 void append_json_text(std::string& out, const Json& value) {
     switch (value.type()) {
-        case Json::value_t::object:
-            append_object(out, value);
-            return;
-        case Json::value_t::array:
-            append_array(out, value);
-            return;
-        case Json::value_t::string:
-            append_string(out, value.get_ref<const std::string&>());
-            return;
+        case Json::value_t::object: append_object(out, value); return;
+        case Json::value_t::array: append_array(out, value); return;
+        case Json::value_t::string: append_string(out, value.get_ref<const std::string&>()); return;
         // Numbers, booleans and null: nlohmann's own forms (shortest round-trip floats).
-        default:
-            out += value.dump();
-            return;
+        default: out += value.dump(); return;
     }
 }
 

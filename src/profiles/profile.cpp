@@ -16,9 +16,7 @@ Failure member_failure(const char* member, const QString& what) {
     return Failure{QStringLiteral("%1: %2").arg(QLatin1String(member), what)};
 }
 
-QString quoted(const std::string& text) {
-    return QString::fromStdString(Json(text).dump());
-}
+QString quoted(const std::string& text) { return QString::fromStdString(Json(text).dump()); }
 
 Failure not_a_slot(const char* member, const QString& shown) {
     return member_failure(member, shown + " is not a slot number");

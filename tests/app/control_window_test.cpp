@@ -35,11 +35,11 @@ QStringList captions_top_down(QWidget& root, QWidget* list) {
 TEST(ControlWindow, StacksItsWidgetsInOrder) {
     AppHarness h;
     const QStringList captions = captions_top_down(h.root, h.app->skin_list_frame);
-    const QStringList expected{"TRELVO CROSSHAIR",     "Active Profile:",
-                               "+ ADD SLOT (6/15)",    "📥 IMPORT .TRV",
-                               "📤 EXPORT PROFILE",    "Change Global Color",
-                               "CROSSHAIR VISIBILITY", "MOVE CROSSHAIR: OFF",
-                               "💾 SAVE ALL PROFILES", "ℹ️ How Keybinds Work"};
+    const QStringList expected{
+        "TRELVO CROSSHAIR",        "Active Profile:",     "+ ADD SLOT (6/15)",
+        "📥 IMPORT .TRV",           "📤 EXPORT PROFILE",    "Change Global Color",
+        "CROSSHAIR VISIBILITY",    "MOVE CROSSHAIR: OFF", "💾 SAVE ALL PROFILES",
+        "ℹ️ How Keybinds Work"};
     ASSERT_GE(captions.size(), expected.size() + 1);
     EXPECT_EQ(captions.mid(0, expected.size()), expected);
     // The credit line closes the window at its bottom edge.
@@ -121,8 +121,9 @@ TEST(SaveAllProfiles, AFirstSaveWritesTheDefaultFileWithoutAsking) {
     h.app->save_btn->click();
     EXPECT_TRUE(h.dialogs->questions.empty());
     EXPECT_TRUE(h.dialogs->errors.empty());
-    EXPECT_EQ(h.config_bytes(),
-              R"({"current_profile": "Default", "profiles": {"Default": {"active_slots": [1, 2, 3, 4, 5, 6], "keybinds": {"1": "1", "2": "2", "3": "3", "4": "4", "5": "5", "6": "6"}, "color": "#00FF00", "images": {}}}})");
+    EXPECT_EQ(
+        h.config_bytes(),
+        R"({"current_profile": "Default", "profiles": {"Default": {"active_slots": [1, 2, 3, 4, 5, 6], "keybinds": {"1": "1", "2": "2", "3": "3", "4": "4", "5": "5", "6": "6"}, "color": "#00FF00", "images": {}}}})");
     EXPECT_EQ(h.app->save_btn->text(), "✅ ALL SAVED TO FOLDER!");
     EXPECT_TRUE(h.app->save_btn->styleSheet().contains("#00aa00"));
     // The confirmation goes back after 2000 ms, not before.

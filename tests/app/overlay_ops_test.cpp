@@ -37,14 +37,15 @@ TEST_P(ArrowKeys, MoveTheOverlayOnlyInMoveModeAndAreAlwaysConsumed) {
     EXPECT_EQ(bar->value(), scrolled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ArrowKeys,
-    testing::Values(ArrowCase{Qt::Key_Up, {}, 0, -1}, ArrowCase{Qt::Key_Down, {}, 0, 1},
-                    ArrowCase{Qt::Key_Left, {}, -1, 0}, ArrowCase{Qt::Key_Right, {}, 1, 0},
-                    ArrowCase{Qt::Key_Up, Qt::ShiftModifier, 0, -5},
-                    ArrowCase{Qt::Key_Down, Qt::ShiftModifier, 0, 5},
-                    ArrowCase{Qt::Key_Left, Qt::ShiftModifier, -5, 0},
-                    ArrowCase{Qt::Key_Right, Qt::ShiftModifier, 5, 0}));
+INSTANTIATE_TEST_SUITE_P(Keys, ArrowKeys,
+                         testing::Values(ArrowCase{Qt::Key_Up, {}, 0, -1},
+                                         ArrowCase{Qt::Key_Down, {}, 0, 1},
+                                         ArrowCase{Qt::Key_Left, {}, -1, 0},
+                                         ArrowCase{Qt::Key_Right, {}, 1, 0},
+                                         ArrowCase{Qt::Key_Up, Qt::ShiftModifier, 0, -5},
+                                         ArrowCase{Qt::Key_Down, Qt::ShiftModifier, 0, 5},
+                                         ArrowCase{Qt::Key_Left, Qt::ShiftModifier, -5, 0},
+                                         ArrowCase{Qt::Key_Right, Qt::ShiftModifier, 5, 0}));
 
 TEST(MoveMode, ShiftLeftTakesTheOverlayPastTheLeftEdge) {
     AppHarness h;

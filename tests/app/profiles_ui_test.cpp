@@ -68,7 +68,8 @@ TEST(ProfileMenu, AMalformedProfileIsRefusedAndNothingChanges) {
     QByteArray text = config_of({{"A", live_with({1, 2, 6}, {6})}});
     // A second record whose colour is not a colour.
     text.chop(2);
-    text += R"(, "Broken": {"active_slots": [1], "keybinds": {}, "color": "green", "images": {}}}})";
+    text +=
+        R"(, "Broken": {"active_slots": [1], "keybinds": {}, "color": "green", "images": {}}}})";
     AppHarness h(text);
     ASSERT_EQ(menu_names(h), (QStringList{"A", "Broken"}));
     h.app->change_skin(6);
@@ -80,11 +81,13 @@ TEST(ProfileMenu, AMalformedProfileIsRefusedAndNothingChanges) {
     EXPECT_EQ(h.app->size, 200);
     EXPECT_EQ(h.app->row_frames.size(), 3u);
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
-    EXPECT_TRUE(h.dialogs->errors[0].text.contains("color")) << h.dialogs->errors[0].text.toStdString();
+    EXPECT_TRUE(h.dialogs->errors[0].text.contains("color"))
+        << h.dialogs->errors[0].text.toStdString();
     // The refused record stays as it was read, so saving loses nothing.
     h.dialogs->yes_no_answers.push_back(true);
     h.app->save_btn->click();
-    EXPECT_TRUE(h.config_bytes().contains(R"("Broken": {"active_slots": [1], "keybinds": {}, "color": "green", "images": {}})"));
+    EXPECT_TRUE(h.config_bytes().contains(
+        R"("Broken": {"active_slots": [1], "keybinds": {}, "color": "green", "images": {}})"));
 }
 
 }  // namespace

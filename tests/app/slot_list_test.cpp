@@ -65,8 +65,8 @@ TEST(SlotList, TheAddButtonIsDisabledAtFifteenAndEnabledAfterADeletion) {
 }
 
 TEST(SlotList, AProfileOfSeventeenSlotsShowsThemAllAndCountsPastFifteen) {
-    AppHarness h(config_of({{"Big", live_with({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                               16, 17})}}));
+    AppHarness h(config_of(
+        {{"Big", live_with({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})}}));
     EXPECT_EQ(h.app->row_frames.size(), 17u);
     EXPECT_EQ(h.app->add_slot_btn->text(), "+ ADD SLOT (17/15)");
     for (SlotNumber s : {17, 16}) {

@@ -1,8 +1,8 @@
+#include "overlay/colour_key.h"
+
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-
-#include "overlay/colour_key.h"
 
 namespace trelvo {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "overlay/placement.h"
+
+#include <gtest/gtest.h>
 
 namespace trelvo {
 namespace {

@@ -1,10 +1,10 @@
+#include "overlay/skins.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <set>
 #include <vector>
-
-#include "overlay/skins.h"
 
 namespace trelvo {
 namespace {
@@ -33,8 +33,9 @@ TEST_P(BuiltinSkin, DrawsItsShapesAroundTheCentre) {
     const QImage frame = render_slot(size, c.skin, green, nullptr);
     ASSERT_EQ(frame.size(), QSize(size, size));
     for (Offset o : c.drawn) EXPECT_TRUE(is_drawn(frame, size, o)) << o.dx << "," << o.dy;
-    for (Offset o : c.clear) EXPECT_EQ(frame.pixel(size / 2 + o.dx, size / 2 + o.dy), qRgb(0, 0, 0))
-        << o.dx << "," << o.dy;
+    for (Offset o : c.clear)
+        EXPECT_EQ(frame.pixel(size / 2 + o.dx, size / 2 + o.dy), qRgb(0, 0, 0))
+            << o.dx << "," << o.dy;
 }
 
 TEST_P(BuiltinSkin, IsSymmetricAndUsesOnlyTheColourAndBlack) {
@@ -56,7 +57,9 @@ const SkinCase skins[] = {
     {2,
      {{0, 0}, {-1, -2}, {0, -15}, {0, -6}, {0, 5}, {0, 14}, {-15, 0}, {14, -1}},
      {{0, -4}, {0, 3}, {-4, 0}, {3, 0}, {0, -16}, {0, 15}, {-2, -2}}},
-    {3, {{0, 0}, {-3, 0}, {2, 0}, {0, -3}, {0, 2}, {1, 1}, {-2, -2}}, {{-4, 0}, {3, 0}, {-3, -3}, {2, 2}}},
+    {3,
+     {{0, 0}, {-3, 0}, {2, 0}, {0, -3}, {0, 2}, {1, 1}, {-2, -2}},
+     {{-4, 0}, {3, 0}, {-3, -3}, {2, 2}}},
     {4, {{0, 0}, {12, 0}, {-13, 0}, {0, 12}, {0, -13}}, {{0, -10}, {8, 0}, {0, -15}, {14, 0}}},
     {5, {{0, 0}, {-8, -8}, {7, 7}, {-8, 7}, {7, -8}}, {{0, -5}, {5, 0}, {-10, -10}}},
 };

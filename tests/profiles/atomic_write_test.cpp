@@ -67,9 +67,7 @@ struct UnwritableCase {
     const char* prepare_folder;  // made before the write, if any
 };
 
-void PrintTo(const UnwritableCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnwritableTarget : public testing::TestWithParam<UnwritableCase> {};
 

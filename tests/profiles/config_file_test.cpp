@@ -58,9 +58,7 @@ struct StartCase {
     QString colour;
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> builtin_names{"Default"};
 const std::vector<SlotNumber> builtin_slots{1, 2, 3, 4, 5, 6};

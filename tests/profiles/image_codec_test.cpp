@@ -19,9 +19,7 @@ struct PaddingCase {
     std::optional<QByteArray> bytes;  // none: refused
 };
 
-void PrintTo(const PaddingCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const PaddingCase& c, std::ostream* os) { *os << c.name; }
 
 class Base64Padding : public testing::TestWithParam<PaddingCase> {};
 
@@ -73,9 +71,7 @@ struct FormatCase {
     QImage::Format decoded;  // what the PNG reader gives back for that kind of PNG
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << "format " << int(c.source);
-}
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << "format " << int(c.source); }
 
 class ImageRoundTrip : public testing::TestWithParam<FormatCase> {};
 
@@ -144,9 +140,7 @@ struct SizeCase {
     const char* refusal;  // how the failure text starts; none: accepted
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 QByteArray mono_png(QSize size) {
     QImage image(size, QImage::Format_Mono);

@@ -13,15 +13,11 @@ struct TextCase {
     std::string text;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class JsonText : public testing::TestWithParam<TextCase> {};
 
-TEST_P(JsonText, WritesExactText) {
-    EXPECT_EQ(to_json_text(GetParam().value), GetParam().text);
-}
+TEST_P(JsonText, WritesExactText) { EXPECT_EQ(to_json_text(GetParam().value), GetParam().text); }
 
 // Strings are given as UTF-8; the expected text is what the file must hold.
 INSTANTIATE_TEST_SUITE_P(

@@ -130,9 +130,7 @@ struct RecordCase {
     const char* error;  // none: accepted
 };
 
-void PrintTo(const RecordCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 std::string record_with(const char* member, const std::string& value) {
     Json record = default_profile();

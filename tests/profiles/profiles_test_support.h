@@ -65,9 +65,7 @@ inline QByteArray png_declaring(quint32 width, quint32 height) {
            png_chunk("IDAT", empty_zlib) + png_chunk("IEND", {});
 }
 
-inline QString base64_of(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toBase64());
-}
+inline QString base64_of(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
 
 inline std::string read_bytes(const QString& path) {
     QFile file(path);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "slots/slot_rules.h"
+
+#include <gtest/gtest.h>
 
 namespace trelvo {
 namespace {
@@ -25,11 +25,10 @@ TEST_P(NextSlotNumber, IsOneAboveTheLargestListed) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, NextSlotNumber,
                          testing::Values(NextCase{{1, 2, 3, 4, 5, 6}, 7},
-                                         NextCase{{1, 2, 3, 4, 5, 6, 8}, 9},
-                                         NextCase{{}, 1},
+                                         NextCase{{1, 2, 3, 4, 5, 6, 8}, 9}, NextCase{{}, 1},
                                          // The list's order does not matter, only its maximum.
-                                         NextCase{{9, 2, 40, 7}, 41},
-                                         NextCase{{-4, 0}, 1}, NextCase{{-4, -9}, -3}));
+                                         NextCase{{9, 2, 40, 7}, 41}, NextCase{{-4, 0}, 1},
+                                         NextCase{{-4, -9}, -3}));
 
 TEST(AddSlot, AppendsAnUnboundSlotAndDeletingTheLargestFreesItsNumber) {
     LiveState live = with_slots({1, 2, 3, 4, 5, 6});

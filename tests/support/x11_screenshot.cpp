@@ -14,9 +14,7 @@
 
 namespace {
 
-QImage grab_screen() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
+QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 QImage grab_settled() {
     QDeadlineTimer deadline(5000);

@@ -81,9 +81,7 @@ X11Client::~X11Client() {
     own_display = nullptr;
 }
 
-int X11Client::program_errors() {
-    return program_error_count;
-}
+int X11Client::program_errors() { return program_error_count; }
 
 QSize X11Client::screen_size() const {
     const int screen = DefaultScreen(dpy_);
@@ -315,9 +313,7 @@ std::vector<XWindow> X11Client::stacking() const {
     return order;
 }
 
-unsigned long X11Client::atom(const char* name) const {
-    return XInternAtom(dpy_, name, False);
-}
+unsigned long X11Client::atom(const char* name) const { return XInternAtom(dpy_, name, False); }
 
 unsigned long X11Client::pixel_value(QRgb colour) const {
     const Visual* v = DefaultVisual(dpy_, DefaultScreen(dpy_));

@@ -20,9 +20,7 @@
 // Only the shape kinds; the rest of Xlib stays out of this file.
 #include <X11/extensions/shapeconst.h>
 
-void PrintTo(const QPoint& p, std::ostream* os) {
-    *os << "(" << p.x() << ", " << p.y() << ")";
-}
+void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << r.width() << "x" << r.height() << " at (" << r.x() << ", " << r.y() << ")";
 }

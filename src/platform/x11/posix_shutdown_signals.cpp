@@ -1,7 +1,8 @@
-#include <QSocketNotifier>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <csignal>
 
 #include "platform/shutdown_signals.h"
 

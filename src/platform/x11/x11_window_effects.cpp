@@ -58,8 +58,7 @@ void X11WindowEffects::apply_click_through(QWidget& overlay) {
     Display* dpy = qt_display();
     if (!dpy) return;
     // An empty input shape: the pointer never hits any pixel of the window.
-    XShapeCombineRectangles(dpy, overlay.winId(), ShapeInput, 0, 0, nullptr, 0, ShapeSet,
-                            Unsorted);
+    XShapeCombineRectangles(dpy, overlay.winId(), ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XFlush(dpy);
 }
 
@@ -73,8 +72,8 @@ void X11WindowEffects::keep_on_top(QWidget& overlay) {
     if (!watch_display_) return;
     XSelectInput(watch_display_, DefaultRootWindow(watch_display_), SubstructureNotifyMask);
     XFlush(watch_display_);
-    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(watch_display_),
-                                                  QSocketNotifier::Read);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(watch_display_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { on_root_events(); });
 }
@@ -85,17 +84,10 @@ void X11WindowEffects::on_root_events() {
         XEvent ev;
         XNextEvent(watch_display_, &ev);
         switch (ev.type) {
-            case MapNotify:
-                restacked |= ev.xmap.window != overlay_id_;
-                break;
-            case ConfigureNotify:
-                restacked |= ev.xconfigure.window != overlay_id_;
-                break;
-            case CirculateNotify:
-                restacked |= ev.xcirculate.window != overlay_id_;
-                break;
-            default:
-                break;
+            case MapNotify: restacked |= ev.xmap.window != overlay_id_; break;
+            case ConfigureNotify: restacked |= ev.xconfigure.window != overlay_id_; break;
+            case CirculateNotify: restacked |= ev.xcirculate.window != overlay_id_; break;
+            default: break;
         }
     }
     if (restacked) raise_if_covered();
