@@ -29,7 +29,9 @@ void CrosshairApp::build_skin_row(SlotNumber i) {
     SlotRow row = build_slot_row(list, i, bind_caption(live.keybinds.find(i)), commands);
     // Rows go above the stretch that keeps them at the top of the list.
     skin_list_layout_->insertWidget(skin_list_layout_->count() - 1, row.frame);
-    if (QFrame* old = row_frames[i]) delete old;
+    // A file may list a slot twice; its later row replaces the earlier, so that every row on
+    // screen is one that deletion can reach.
+    if (auto old = row_frames.find(i); old != row_frames.end()) delete old->second;
     row_frames[i] = row.frame;
     bind_buttons[i] = row.bind_button;
 }
