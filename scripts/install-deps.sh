@@ -10,7 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils
   fonts-liberation2 fonts-noto-color-emoji
-  python3
+  python3 python3-pil
+  clang libclang-rt-14-dev llvm
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()
