@@ -95,8 +95,10 @@ TEST(BindTable, EndingACaptureWritesNothingAndPutsTheHotkeysBack) {
     EXPECT_EQ(f.keybinds, binds_of({{1, "1"}, {2, "2"}}));
 }
 
-// The UI thread starts, ends and re-registers captures and edits the map while the hook's
-// thread presses keys. Run under ThreadSanitizer too; the invariants hold in every order.
+// The UI thread starts, ends and re-registers captures and reads and edits the map while the
+// hook's thread presses keys. Map accesses go on while each capture waits, so that they meet
+// its end on the other thread. Run under ThreadSanitizer too; the invariants
+// hold in every order.
 TEST(BindTable, CapturesRacingTheUiThreadKeepOneSlotPerKey) {
     Fixture f(binds_of({{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}}));
     std::atomic<bool> done = false;
@@ -104,26 +106,33 @@ TEST(BindTable, CapturesRacingTheUiThreadKeepOneSlotPerKey) {
         const char* keys[] = {"1", "2", "3", "esc", "a"};
         for (int i = 0; !done; ++i) f.hook.press(keys[i % 5]);
     });
-    for (int i = 0; i < 2000; ++i) {
-        switch (i % 4) {
-            case 0: f.table.listen_for_bind(1 + i % 5); break;
-            case 1: f.table.setup_weapon_hotkeys(); break;
-            case 2: f.table.with_keybinds([&] { f.keybinds.set(5, std::nullopt); }); break;
-            case 3:
-                if (i % 8 == 3) f.table.end_capture();
-                break;
+    size_t bound = 0;
+    for (int round = 0; round < 300; ++round) {
+        f.table.listen_for_bind(1 + round % 5);
+        // Until the hook's thread has ended the capture, or a bound on the wait.
+        for (int burst = 0; burst < 10000 && f.table.listening_for(); ++burst) {
+            for (int i = 0; i < 40; ++i) {
+                f.table.with_keybinds([&] {
+                    f.keybinds.set(5 + i % 3, std::nullopt);
+                    for (const auto& [slot, key] : f.keybinds) bound += key.has_value();
+                });
+            }
         }
+        if (round % 3 == 0) f.table.end_capture();
+        if (round % 3 == 1) f.table.setup_weapon_hotkeys();
     }
     done = true;
     presser.join();
     f.table.end_capture();
     std::set<QString> seen;
     f.table.with_keybinds([&] {
-        for (const auto& [slot, key] : f.keybinds)
+        for (const auto& [slot, key] : f.keybinds) {
             if (key) {
                 EXPECT_TRUE(seen.insert(*key).second) << key->toStdString() << " twice";
             }
+        }
     });
+    EXPECT_GT(bound, 0u);
     EXPECT_EQ(f.table.listening_for(), std::nullopt);
     EXPECT_TRUE(f.table.listen_for_bind(1)) << "a click while no capture waits starts one";
 }

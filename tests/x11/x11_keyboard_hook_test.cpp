@@ -58,9 +58,10 @@ TEST_F(X11Hook, SeesAKeyThatTheFocusedProgramAlsoReceivesEvenUnderAGrab) {
         if (grabbed) {
             ASSERT_TRUE(game.grab_keyboard());
         }
-        Seen seen(hook);
+        // Registered first, so that it has run once the catch-all has seen the press.
         bool fired = false;
         ASSERT_EQ(hook.add_hotkey("6", [&] { fired = true; }), HookStatus::ok);
+        Seen seen(hook);
         game.tap("6");
         EXPECT_EQ(seen.wait_for(1), std::vector<std::string>{"6"});
         EXPECT_TRUE(fired);
