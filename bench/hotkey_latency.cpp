@@ -1,0 +1,159 @@
+// Latency from a bound key pressed in another program to the overlay showing the new slot, as
+// the X server shows it: the overlay's geometry and its centre pixel read back from the server.
+// Run on a display of its own:
+//
+//   tests/x11/run_under_xvfb.sh 1920x1080 -- build-test/bench/hotkey_latency
+//
+// Prints p50 and p99 over 200 presses beside the budget; fails only when a press never showed.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "app/control_window.h"
+#include "app/crosshair_app.h"
+#include "app/dialogs.h"
+#include "app/theme.h"
+#include "focused_window.h"
+#include "overlay/overlay_window.h"
+#include "platform/window_effects.h"
+#include "test_profiles.h"
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using trelvo::test::FocusedWindow;
+
+constexpr int presses = 200;
+constexpr double budget_p99_ms = 8.0;
+constexpr auto give_up = std::chrono::seconds(2);
+
+struct Look {
+    int side;
+    unsigned long centre;  // 0xRRGGBB
+};
+
+/// Whether the server shows the overlay w at side × side around the screen's centre, with the
+/// given centre pixel.
+bool shows(Display* dpy, Window w, const Look& look) {
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+    if (!XGetGeometry(dpy, w, &root, &x, &y, &width, &height, &border, &depth)) return false;
+    if (int(width) != look.side || int(height) != look.side) return false;
+    const int cx = DisplayWidth(dpy, DefaultScreen(dpy)) / 2;
+    const int cy = DisplayHeight(dpy, DefaultScreen(dpy)) / 2;
+    XImage* img = XGetImage(dpy, root, cx, cy, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    const unsigned long pixel = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return pixel == look.centre;
+}
+
+/// The reference on the same server and load: a press until the focused window of another
+/// connection receives it, with no part of the program involved.
+std::vector<double> measure_reference(FocusedWindow& game) {
+    std::vector<double> ms;
+    for (int i = 0; i < presses; ++i) {
+        const auto start = Clock::now();
+        game.tap("9");
+        if (!game.received("9")) return {};
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ms;
+}
+
+/// Presses alternately "6" (a custom slot: 200 pixels, white centre) and "1" (50, green) in a
+/// focused window of another connection; the milliseconds until each showed, or -1.
+std::vector<double> measure(FocusedWindow& game, Window overlay) {
+    std::vector<double> ms;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!game.ready() || !dpy) return ms;
+    const Look slot6{200, 0xFFFFFF}, slot1{50, 0x00FF00};
+    for (int i = 0; i < presses; ++i) {
+        const bool custom = i % 2 == 0;
+        const auto start = Clock::now();
+        game.tap(custom ? "6" : "1");
+        while (!shows(dpy, overlay, custom ? slot6 : slot1)) {
+            if (Clock::now() - start > give_up) {
+                XCloseDisplay(dpy);
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        // Idle between presses, as between weapon changes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XCloseDisplay(dpy);
+    return ms;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p / 100.0 * double(v.size())));
+    return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    trelvo::apply_dark_theme(app);
+    app.setQuitOnLastWindowClosed(false);
+    QTemporaryDir dir;
+    {
+        QFile config(dir.filePath(QStringLiteral("trelvo_config.json")));
+        config.open(QIODevice::WriteOnly);
+        config.write(trelvo::test::config_of(
+            {{"Default", trelvo::test::live_with({1, 2, 3, 4, 5, 6}, {6})}}));
+    }
+    trelvo::ControlWindow root;
+    trelvo::CrosshairApp crosshair(root, {.effects = trelvo::make_window_effects(),
+                                          .dialogs = trelvo::make_qt_dialogs(),
+                                          .app_dir = dir.path(),
+                                          .resource_dir = trelvo::default_resource_dir(),
+                                          .hook = trelvo::make_keyboard_hook()});
+    root.move(0, 0);
+    root.show();
+    const Window overlay = crosshair.overlay->winId();
+
+    std::vector<double> ms, reference;
+    std::thread presser([&] {
+        // The program is up and drawing before the first press.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        FocusedWindow game;
+        ms = measure(game, overlay);
+        // Its presses are still queued for it; the reference starts with an empty queue.
+        while (game.received("6", 0) || game.received("1", 0)) {
+        }
+        reference = measure_reference(game);
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    presser.join();
+
+    if (ms.size() != presses || reference.size() != presses) {
+        std::fprintf(stderr, "hotkey_latency: a press never showed on the server\n");
+        return 1;
+    }
+    const double p50 = percentile(ms, 50), p99 = percentile(ms, 99);
+    std::printf("bound key pressed -> overlay shows the new slot on the X server, %d presses\n",
+                presses);
+    std::printf("  p50 %.2f ms   p99 %.2f ms   max %.2f ms   budget p99 <= %.0f ms: %s\n", p50, p99,
+                *std::max_element(ms.begin(), ms.end()), budget_p99_ms,
+                p99 <= budget_p99_ms ? "within" : "OVER");
+    std::printf(
+        "  reference, the same press reaching the focused window: p50 %.2f ms   p99 %.2f ms\n",
+        percentile(reference, 50), percentile(reference, 99));
+    return 0;
+}
