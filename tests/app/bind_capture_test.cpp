@@ -6,6 +6,7 @@
 #include <QAccessibleActionInterface>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ const CaptureCase capture_cases[] = {
      std::nullopt,
      {"1", "q", "4", "5", "2"}},
 };
+
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 
 class BindCapture : public ::testing::TestWithParam<CaptureCase> {};
 
