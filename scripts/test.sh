@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test layer:
-# unit, widgets (offscreen platform), x11 (Xvfb with openbox, started per test) and tsan.
+# unit, widgets (offscreen platform) and x11 (Xvfb with openbox, started per test); then the
+# bind and hook tests under ThreadSanitizer, the unit and widget tests under ASan and UBSan,
+# and each fuzz harness for a minute.
 # A layer that has no test to run fails the command.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,4 +24,8 @@ for layer in unit widgets x11; do
 done
 # The bind and hook tests under ThreadSanitizer, in a build of their own.
 "$top/scripts/test_tsan.sh" || status=1
+echo "== asan: unit and widgets under AddressSanitizer and UBSan"
+"$top/scripts/test_asan.sh" || status=1
+echo "== fuzz: each harness for ${FUZZ_SECONDS:-60} s"
+"$top/scripts/test_fuzz.sh" || status=1
 exit $status
