@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test layer:
-# unit, widgets (offscreen platform) and x11 (Xvfb with openbox, started per test).
+# unit, widgets (offscreen platform) and x11 (Xvfb with openbox, started per test), then the
+# unit and widget tests under ASan and UBSan, and each fuzz harness for a minute.
 # A layer that has no test to run fails the command.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,4 +21,8 @@ for layer in unit widgets x11; do
     echo "== $layer: $count test programs"
     ctest --test-dir "$build" -L "^${layer}\$" --output-on-failure || status=1
 done
+echo "== asan: unit and widgets under AddressSanitizer and UBSan"
+"$top/scripts/test_asan.sh" || status=1
+echo "== fuzz: each harness for ${FUZZ_SECONDS:-60} s"
+"$top/scripts/test_fuzz.sh" || status=1
 exit $status

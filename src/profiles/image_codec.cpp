@@ -76,10 +76,12 @@ Result<QByteArray> decode_base64(const QString& text) {
     return QByteArray::fromBase64(chars);
 }
 
+Result<QImage> decode_picture(const QByteArray& bytes) { return read_image(bytes); }
+
 Result<QImage> decode_image(const QString& base64_str) {
     Result<QByteArray> bytes = decode_base64(base64_str);
     if (!bytes) return Failure{bytes.error()};
-    return read_image(bytes.value());
+    return decode_picture(bytes.value());
 }
 
 }  // namespace trelvo

@@ -19,6 +19,9 @@ Result<QString> encode_image(const QImage& image);
 /// bytes as a picture of any format the image library knows, keeping its size and format.
 Result<QImage> decode_image(const QString& base64_str);
 
+/// The picture step of decode_image alone: bytes of any format the image library knows.
+Result<QImage> decode_picture(const QByteArray& bytes);
+
 /// The Base64 step of decode_image alone.
 Result<QByteArray> decode_base64(const QString& text);
 
