@@ -11,6 +11,7 @@
 #include "app/crosshair_app.h"
 #include "app/dialogs.h"
 #include "app/help_window.h"
+#include "app/profile_menu.h"
 #include "app/switch_button.h"
 #include "app/theme.h"
 #include "profiles/config_file.h"
@@ -60,12 +61,13 @@ void CrosshairApp::setup_ui() {
     row->setContentsMargins(40 + 5, 0, 40 + 5, 0);
     row->setSpacing(10);
     row->addWidget(make_label("Active Profile:", arial(12, true)));
-    profile_dropdown = new QComboBox;
+    profile_dropdown = new ProfileMenu;
+    profile_dropdown->setFixedHeight(theme::default_widget_height);
     profile_dropdown->setFocusPolicy(Qt::NoFocus);
     row->addWidget(profile_dropdown, 1);
     fill_profile_menu();
     connect(profile_dropdown, &QComboBox::activated, this,
-            [this](int index) { switch_profile(profile_dropdown->itemText(index)); });
+            [this](int index) { pick_profile(profile_dropdown->itemText(index)); });
     column->addSpacing(5);
     column->addWidget(profile_row);
     column->addSpacing(5);
@@ -106,10 +108,14 @@ void CrosshairApp::add_buttons(QVBoxLayout& column) {
     auto* files = new QHBoxLayout(file_row);
     files->setContentsMargins(0, 0, 0, 0);
     files->setSpacing(10);
-    files->addWidget(make_button("📥 IMPORT .TRV", {195, 35}, arial(12, true),
-                                 {.fill = "#0055aa", .hover = "#0077cc"}));
-    files->addWidget(make_button("📤 EXPORT PROFILE", {195, 35}, arial(12, true),
-                                 {.fill = "#aa5500", .hover = "#cc7700"}));
+    import_btn = make_button("📥 IMPORT .TRV", {195, 35}, arial(12, true),
+                             {.fill = "#0055aa", .hover = "#0077cc"});
+    connect(import_btn, &QPushButton::clicked, this, [this] { import_profile_file(); });
+    files->addWidget(import_btn);
+    export_btn = make_button("📤 EXPORT PROFILE", {195, 35}, arial(12, true),
+                             {.fill = "#aa5500", .hover = "#cc7700"});
+    connect(export_btn, &QPushButton::clicked, this, [this] { export_profile_file(); });
+    files->addWidget(export_btn);
     place(column, file_row, 5, 5);
 
     color_btn = make_button("Change Global Color", {400, 40}, QFont(),
@@ -160,11 +166,19 @@ void CrosshairApp::add_buttons(QVBoxLayout& column) {
 }
 
 void CrosshairApp::fill_profile_menu() {
-    profile_dropdown->clear();
-    for (const auto& [name, record] : profiles) profile_dropdown->addItem(name);
+    QStringList names;
+    for (const auto& [name, record] : profiles) names << name;
     // A current name outside the table (a fresh "Default") is still what the menu shows.
-    profile_dropdown->setPlaceholderText(current_profile_name);
-    profile_dropdown->setCurrentIndex(profile_dropdown->findText(current_profile_name));
+    profile_dropdown->set_names(names, current_profile_name);
+}
+
+void CrosshairApp::pick_profile(const QString& name) {
+    if (std::optional<QString> failure = switch_profile(name)) {
+        // The menu already shows the refused name.
+        fill_profile_menu();
+        dialogs().show_error(&root, QStringLiteral("Profile Error"),
+                             QStringLiteral("Failed to switch profile: ") + *failure);
+    }
 }
 
 void CrosshairApp::show_help() {
@@ -173,9 +187,11 @@ void CrosshairApp::show_help() {
 }
 
 void CrosshairApp::choose_color() {
+    const QColor current(live.color);
     if (std::optional<QColor> picked =
-            dialogs().choose_colour(&root, QStringLiteral("Choose Global Color"))) {
-        live.color = picked->name();
+            dialogs().choose_colour(&root, QStringLiteral("Choose Global Color"), current)) {
+        // Confirming the colour the dialog opened at keeps the text it is stored as.
+        if (picked->name() != current.name()) live.color = picked->name();
         draw_skin();
     }
     return_focus();

@@ -192,7 +192,7 @@ std::optional<QString> CrosshairApp::apply_profile_to_live_state(const QString& 
     return std::nullopt;
 }
 
-void CrosshairApp::switch_profile(const QString& new_profile_name) {
+std::optional<QString> CrosshairApp::switch_profile(const QString& new_profile_name) {
     end_bind_capture();
     std::optional<QString> failure = save_live_state_to_dict();
     if (!failure) {
@@ -203,17 +203,13 @@ void CrosshairApp::switch_profile(const QString& new_profile_name) {
         failure = apply_profile_to_live_state(new_profile_name);
         if (failure) current_profile_name = previous;
     }
-    if (failure) {
-        fill_profile_menu();
-        dialogs().show_error(&root, QStringLiteral("Profile Error"),
-                             QStringLiteral("Failed to switch profile: ") + *failure);
-        return;
-    }
+    if (failure) return failure;
     rebuild_ui_list();
     update_add_btn();
     setup_weapon_hotkeys();
     change_skin(1);
     return_focus();
+    return std::nullopt;
 }
 
 }  // namespace trelvo

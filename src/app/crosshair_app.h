@@ -15,7 +15,6 @@
 #include "platform/keyboard_hook.h"
 #include "profiles/profile.h"
 
-class QComboBox;
 class QFrame;
 class QPushButton;
 class QScrollArea;
@@ -28,6 +27,7 @@ class BindTable;
 struct BindPosts;
 class Dialogs;
 class OverlayWindow;
+class ProfileMenu;
 class SwitchButton;
 class WindowEffects;
 
@@ -68,10 +68,16 @@ public:
     // Profiles and the live state. A failure text comes back where a record is refused.
     std::optional<QString> save_live_state_to_dict();
     std::optional<QString> apply_profile_to_live_state(const QString& profile_name);
-    void switch_profile(const QString& new_profile_name);
+    /// The one way a profile becomes current. On failure the text comes back and the profile
+    /// that was current stays so, with its live state, rows and overlay.
+    std::optional<QString> switch_profile(const QString& new_profile_name);
 
     // Configuration file.
     void save_all_profiles();
+
+    // Exchange files.
+    void export_profile_file();
+    void import_profile_file();
 
     // Control window.
     void setup_ui();
@@ -118,9 +124,11 @@ public:
     std::atomic<bool> overlay_visible{true};
 
     // Control window widgets.
-    QComboBox* profile_dropdown = nullptr;
+    ProfileMenu* profile_dropdown = nullptr;
     QScrollArea* skin_list_frame = nullptr;
     QPushButton* add_slot_btn = nullptr;
+    QPushButton* import_btn = nullptr;
+    QPushButton* export_btn = nullptr;
     QPushButton* color_btn = nullptr;
     SwitchButton* visibility_switch = nullptr;
     QPushButton* move_btn = nullptr;
@@ -143,6 +151,8 @@ private:
     void add_slot_list(QVBoxLayout& column);
     void add_buttons(QVBoxLayout& column);
     void fill_profile_menu();
+    void pick_profile(const QString& name);
+    std::optional<QString> add_profile_and_switch(const QString& name, Profile record);
     void show_save_confirmation();
     void end_bind_capture();
     BindPosts bind_posts();

@@ -53,7 +53,7 @@ QWidget* make_help_window(QWidget* parent) {
     column->addSpacing(5);
 
     auto* ok = new QPushButton(QStringLiteral("Got it!"));
-    ok->setFixedWidth(120);
+    ok->setFixedSize(120, theme::default_widget_height);
     ok->setStyleSheet(button_style({}));
     QObject::connect(ok, &QPushButton::clicked, help, &QDialog::close);
     column->addSpacing(15);

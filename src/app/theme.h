@@ -14,6 +14,8 @@ inline const QString accent_hover = QStringLiteral("#144870");
 inline const QString text = QStringLiteral("#dce4ee");
 inline const QString disabled_text = QStringLiteral("#7a7a7a");
 inline constexpr int default_button_radius = 6;
+/// The height of buttons and option menus given none.
+inline constexpr int default_widget_height = 28;
 }  // namespace theme
 
 /// Fusion with a dark palette and the accent colour; call before any window exists.

@@ -11,6 +11,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "app/profile_menu.h"
 #include "overlay/overlay_window.h"
 #include "platform/fake/fake_keyboard_hook.h"
 #include "platform/fake/fake_window_effects.h"

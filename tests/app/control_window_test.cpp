@@ -74,6 +74,23 @@ TEST(ChooseColor, APickedColourIsStoredAsTheDialogGivesItAndRedraws) {
     EXPECT_EQ(h.overlay_centre(), qRgb(255, 255, 255));
 }
 
+TEST(ChooseColor, OpensAtTheCurrentColourSoThatOkAtOnceChangesNothing) {
+    AppHarness h;
+    // OK at once gives back the colour the dialog opened at, in its own form.
+    h.dialogs->colour_answers.push_back(QColor("#00FF00"));
+    h.app->color_btn->click();
+    ASSERT_EQ(h.dialogs->colour_initials.size(), 1u);
+    EXPECT_EQ(h.dialogs->colour_initials[0], QColor("#00FF00"));
+    EXPECT_EQ(h.app->live.color, "#00FF00");
+    EXPECT_EQ(h.overlay_centre(), QColor("#00FF00").rgb());
+
+    h.dialogs->colour_answers.push_back(QColor(255, 0, 0));
+    h.app->color_btn->click();
+    h.dialogs->colour_answers.push_back(std::nullopt);
+    h.app->color_btn->click();
+    EXPECT_EQ(h.dialogs->colour_initials[2], QColor(255, 0, 0));
+}
+
 TEST(ChooseColor, CancellingKeepsTheColourAndTheArrowKeys) {
     AppHarness h;
     h.app->move_btn->click();

@@ -20,15 +20,28 @@ public:
         QString title;
         QString text;  // empty for the colour dialog, which has only a title
     };
+    /// A file dialog or text prompt as it was asked.
+    struct Request {
+        QWidget* parent = nullptr;
+        QString title;      // the text prompt's title
+        QString label;      // the text prompt's label, or the file dialog's filter
+        QString initial;    // the prompt's initial text, or the proposed file name
+        QString extension;  // the save dialog's extension
+    };
 
     /// Answers for the next questions, oldest first.
     std::deque<bool> yes_no_answers;
     /// Answers for the next colour dialogs, oldest first; nothing means "cancelled".
     std::deque<std::optional<QColor>> colour_answers;
+    /// Answers for the next open, save and text dialogs; nothing means "cancelled".
+    std::deque<std::optional<QString>> open_answers, save_answers, text_answers;
 
     std::vector<Call> questions;
     std::vector<Call> errors;
     std::vector<Call> colour_requests;
+    std::vector<QColor> colour_initials;
+    std::vector<Call> infos;
+    std::vector<Request> open_requests, save_requests, text_requests;
 
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override {
         questions.push_back({parent, title, text});
@@ -48,8 +61,31 @@ public:
         errors.push_back({parent, title, text});
     }
 
-    std::optional<QColor> choose_colour(QWidget* parent, const QString& title) override {
+    void show_info(QWidget* parent, const QString& title, const QString& text) override {
+        infos.push_back({parent, title, text});
+    }
+
+    std::optional<QString> open_file(QWidget* parent, const QString& filter) override {
+        open_requests.push_back({parent, {}, filter, {}, {}});
+        return next(open_answers, "open file dialog");
+    }
+
+    std::optional<QString> save_file(QWidget* parent, const QString& proposed_name,
+                                     const QString& filter, const QString& extension) override {
+        save_requests.push_back({parent, {}, filter, proposed_name, extension});
+        return next(save_answers, "save file dialog");
+    }
+
+    std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
+                                    const QString& initial) override {
+        text_requests.push_back({parent, title, label, initial, {}});
+        return next(text_answers, "text prompt");
+    }
+
+    std::optional<QColor> choose_colour(QWidget* parent, const QString& title,
+                                        const QColor& initial) override {
         colour_requests.push_back({parent, title, {}});
+        colour_initials.push_back(initial);
         if (colour_answers.empty()) {
             ADD_FAILURE() << "unexpected colour dialog: " << title.toStdString();
             return std::nullopt;
@@ -60,7 +96,26 @@ public:
     }
 
     /// True when every queued answer was used.
-    bool all_answers_used() const { return yes_no_answers.empty() && colour_answers.empty(); }
+    bool all_answers_used() const {
+        return yes_no_answers.empty() && colour_answers.empty() && open_answers.empty() &&
+               save_answers.empty() && text_answers.empty();
+    }
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>>& answers,
+                                       const char* what) {
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected " << what;
+            return std::nullopt;
+        }
+        // Taken apart rather than copied whole: g++ 12 misreads a copied optional QString as
+        // possibly uninitialised.
+        const bool given = answers.front().has_value();
+        const QString text = answers.front().value_or(QString());
+        answers.pop_front();
+        if (!given) return std::nullopt;
+        return text;
+    }
 };
 
 }  // namespace trelvo::test

@@ -1,0 +1,56 @@
+#include "app/profile_menu.h"
+
+#include <QCursor>
+#include <QPainterPath>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+#include "app/theme.h"
+
+namespace trelvo {
+
+void ProfileMenu::set_names(const QStringList& names, const QString& current) {
+    clear();
+    addItems(names);
+    setCurrentIndex(findText(current, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    outside_name_ = current;
+    update();
+}
+
+QString ProfileMenu::shown_name() const {
+    return currentIndex() < 0 ? outside_name_ : currentText();
+}
+
+void ProfileMenu::hidePopup() {
+    QComboBox::hidePopup();
+    // The pointer left through the popup, which took the leave event; without this the menu
+    // keeps its hover colour until the pointer next crosses it.
+    if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
+        setAttribute(Qt::WA_UnderMouse, false);
+        update();
+    }
+}
+
+void ProfileMenu::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // A name outside the list is shown as the current one, in the ordinary text colour.
+    option.currentText = shown_name();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+
+    // A chevron in the arrow's field: the style sheet's drop-down has no image of its own.
+    const QRectF field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF c = field.center();
+    QPainterPath chevron;
+    chevron.moveTo(c.x() - 4, c.y() - 2);
+    chevron.lineTo(c.x(), c.y() + 2);
+    chevron.lineTo(c.x() + 4, c.y() - 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(theme::text), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(chevron);
+}
+
+}  // namespace trelvo
