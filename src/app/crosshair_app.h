@@ -25,6 +25,7 @@ namespace trelvo {
 
 class Dialogs;
 class OverlayWindow;
+class StudioWindow;
 class SwitchButton;
 class WindowEffects;
 
@@ -80,6 +81,13 @@ public:
     void add_new_slot();
     void delete_slot(SlotNumber slot_num);
 
+    // Studio. The studio window owns its layers; a finished image comes back through
+    // apply_studio_image.
+    void open_crosshair_studio(SlotNumber slot_num);
+    /// Stores image, when there is one, as slot's custom image and equips the slot; then
+    /// returns the focus.
+    void apply_studio_image(SlotNumber slot, const std::optional<QImage>& image);
+
     /// Makes the control window the program's focus window again, without activating it.
     void return_focus();
 
@@ -116,6 +124,8 @@ public:
     QPushButton* save_btn = nullptr;
     QPushButton* help_btn = nullptr;
     QPointer<QWidget> help_window;
+    /// The open studio window, if any; it deletes itself when it closes.
+    QPointer<StudioWindow> studio_window;
 
     WindowEffects& effects() { return *services_.effects; }
     Dialogs& dialogs() { return *services_.dialogs; }

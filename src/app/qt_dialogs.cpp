@@ -1,4 +1,5 @@
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include "app/dialogs.h"
@@ -20,6 +21,13 @@ public:
         const QColor picked = QColorDialog::getColor(QColor(), parent, title);
         if (!picked.isValid()) return std::nullopt;
         return picked;
+    }
+    std::optional<QString> choose_file_to_open(QWidget* parent, const QString& type_name,
+                                               const QString& pattern) override {
+        const QString path = QFileDialog::getOpenFileName(
+            parent, QString(), QString(), QStringLiteral("%1 (%2)").arg(type_name, pattern));
+        if (path.isEmpty()) return std::nullopt;
+        return path;
     }
 };
 

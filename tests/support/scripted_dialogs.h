@@ -25,10 +25,14 @@ public:
     std::deque<bool> yes_no_answers;
     /// Answers for the next colour dialogs, oldest first; nothing means "cancelled".
     std::deque<std::optional<QColor>> colour_answers;
+    /// Answers for the next open-file dialogs, oldest first; nothing means "cancelled".
+    std::deque<std::optional<QString>> open_file_answers;
 
     std::vector<Call> questions;
     std::vector<Call> errors;
     std::vector<Call> colour_requests;
+    /// The file type and pattern of each open-file dialog, as "PNG Images (*.png)".
+    std::vector<Call> open_file_requests;
 
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override {
         questions.push_back({parent, title, text});
@@ -59,8 +63,22 @@ public:
         return answer;
     }
 
+    std::optional<QString> choose_file_to_open(QWidget* parent, const QString& type_name,
+                                               const QString& pattern) override {
+        open_file_requests.push_back({parent, {}, type_name + " (" + pattern + ")"});
+        if (open_file_answers.empty()) {
+            ADD_FAILURE() << "unexpected open-file dialog: " << type_name.toStdString();
+            return std::nullopt;
+        }
+        std::optional<QString> answer = open_file_answers.front();
+        open_file_answers.pop_front();
+        return answer;
+    }
+
     /// True when every queued answer was used.
-    bool all_answers_used() const { return yes_no_answers.empty() && colour_answers.empty(); }
+    bool all_answers_used() const {
+        return yes_no_answers.empty() && colour_answers.empty() && open_file_answers.empty();
+    }
 };
 
 }  // namespace trelvo::test
