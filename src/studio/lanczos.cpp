@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace trelvo {
 
@@ -37,10 +42,83 @@ void premultiply_row(const std::uint8_t* in, std::uint8_t* out, int width) {
     }
 }
 
+#ifdef __SSE2__
+
+__m128i load_pixel(const std::uint8_t* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+/// Two 16-bit weights, repeated for the four channels' pairs.
+__m128i weight_pair(std::int16_t a, std::int16_t b) {
+    return _mm_set1_epi32(std::int32_t(std::uint16_t(a)) | (std::int32_t(b) << 16));
+}
+
+/// Four 32-bit sums shifted down and saturated to bytes, stored at out.
+void store_clipped(__m128i acc, std::uint8_t* out, int count_bytes) {
+    const __m128i bytes = _mm_packus_epi16(
+        _mm_packs_epi32(_mm_srai_epi32(acc, bits), _mm_setzero_si128()), _mm_setzero_si128());
+    const std::int32_t v = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &v, std::size_t(count_bytes));
+}
+
+// Pixels are taken two at a time: their channels interleaved as 16-bit pairs, each pair
+// multiplied by the two weights and summed in one step.
+void resample_row(const std::uint8_t* in, std::uint8_t* out, const AxisWeights& aw, int out_w) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < out_w; ++i, out += 4) {
+        const std::uint8_t* p = in + std::size_t(aw.first[i]) * 4;
+        const std::int16_t* w = aw.weights.data() + std::size_t(i) * aw.max_taps;
+        const int n = aw.count[i];
+        __m128i acc = _mm_set1_epi32(rounding);
+        int k = 0;
+        for (; k + 1 < n; k += 2, p += 8) {
+            const __m128i pair = _mm_unpacklo_epi8(load_pixel(p), load_pixel(p + 4));
+            acc = _mm_add_epi32(
+                acc, _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), weight_pair(w[k], w[k + 1])));
+        }
+        if (k < n) {
+            const __m128i single = _mm_unpacklo_epi8(load_pixel(p), zero);
+            acc = _mm_add_epi32(
+                acc, _mm_madd_epi16(_mm_unpacklo_epi8(single, zero), weight_pair(w[k], 0)));
+        }
+        store_clipped(acc, out, 4);
+    }
+}
+
+/// acc[x] += a[x] · wa + b[x] · wb for the n bytes of two rows.
+void accumulate_rows(std::int32_t* acc, const std::uint8_t* a, const std::uint8_t* b,
+                     std::int16_t wa, std::int16_t wb, std::size_t n) {
+    const __m128i zero = _mm_setzero_si128(), ww = weight_pair(wa, wb);
+    std::size_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i pair =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + x)));
+        auto* lo = reinterpret_cast<__m128i*>(acc + x);
+        auto* hi = reinterpret_cast<__m128i*>(acc + x + 4);
+        _mm_storeu_si128(lo, _mm_add_epi32(_mm_loadu_si128(lo),
+                                           _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), ww)));
+        _mm_storeu_si128(hi, _mm_add_epi32(_mm_loadu_si128(hi),
+                                           _mm_madd_epi16(_mm_unpackhi_epi8(pair, zero), ww)));
+    }
+    for (; x < n; ++x) acc[x] += a[x] * wa + b[x] * wb;
+}
+
+void store_row(const std::int32_t* acc, std::uint8_t* out, std::size_t n) {
+    std::size_t x = 0;
+    for (; x + 4 <= n; x += 4)
+        store_clipped(_mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + x)), out + x, 4);
+    for (; x < n; ++x) out[x] = clip8(acc[x]);
+}
+
+#else
+
 void resample_row(const std::uint8_t* in, std::uint8_t* out, const AxisWeights& aw, int out_w) {
     for (int i = 0; i < out_w; ++i, out += 4) {
         const std::uint8_t* p = in + std::size_t(aw.first[i]) * 4;
-        const std::int32_t* w = aw.weights.data() + std::size_t(i) * aw.max_taps;
+        const std::int16_t* w = aw.weights.data() + std::size_t(i) * aw.max_taps;
         std::int32_t r = rounding, g = rounding, b = rounding, a = rounding;
         for (int k = 0; k < aw.count[i]; ++k, p += 4) {
             r += p[0] * w[k];
@@ -54,6 +132,17 @@ void resample_row(const std::uint8_t* in, std::uint8_t* out, const AxisWeights& 
         out[3] = clip8(a);
     }
 }
+
+void accumulate_rows(std::int32_t* acc, const std::uint8_t* a, const std::uint8_t* b,
+                     std::int16_t wa, std::int16_t wb, std::size_t n) {
+    for (std::size_t x = 0; x < n; ++x) acc[x] += a[x] * wa + b[x] * wb;
+}
+
+void store_row(const std::int32_t* acc, std::uint8_t* out, std::size_t n) {
+    for (std::size_t x = 0; x < n; ++x) out[x] = clip8(acc[x]);
+}
+
+#endif
 
 /// Rows of straight or premultiplied RGBA.
 struct RowSource {
@@ -91,14 +180,15 @@ Plane vertical_pass(Plane in, int out_h) {
     std::vector<std::int32_t> acc(n);
     for (int j = 0; j < out_h; ++j) {
         std::fill(acc.begin(), acc.end(), rounding);
-        const std::int32_t* w = aw.weights.data() + std::size_t(j) * aw.max_taps;
-        for (int k = 0; k < aw.count[j]; ++k) {
-            const std::uint8_t* row = in.row(aw.first[j] + k);
-            const std::int32_t wk = w[k];
-            for (std::size_t x = 0; x < n; ++x) acc[x] += row[x] * wk;
-        }
-        std::uint8_t* o = out.row(j);
-        for (std::size_t x = 0; x < n; ++x) o[x] = clip8(acc[x]);
+        const std::int16_t* w = aw.weights.data() + std::size_t(j) * aw.max_taps;
+        const int first = aw.first[j], count = aw.count[j];
+        int k = 0;
+        for (; k + 1 < count; k += 2)
+            accumulate_rows(acc.data(), in.row(first + k), in.row(first + k + 1), w[k], w[k + 1],
+                            n);
+        if (k < count)
+            accumulate_rows(acc.data(), in.row(first + k), in.row(first + k), w[k], 0, n);
+        store_row(acc.data(), out.row(j), n);
     }
     return out;
 }
@@ -175,9 +265,9 @@ AxisWeights lanczos3_weights(int in_size, int out_size) {
         while (hi - 1 > lo + skip && w[hi - 1 - lo] == 0.0) --hi;
         aw.first[i] = lo + skip;
         aw.count[i] = hi - lo - skip;
-        std::int32_t* out = aw.weights.data() + std::size_t(i) * aw.max_taps;
+        std::int16_t* out = aw.weights.data() + std::size_t(i) * aw.max_taps;
         for (int k = 0; k < aw.count[i]; ++k)
-            out[k] = std::int32_t(std::lround(w[skip + k] / sum * (1 << bits)));
+            out[k] = std::int16_t(std::lround(w[skip + k] / sum * (1 << bits)));
     }
     return aw;
 }
@@ -191,6 +281,8 @@ QImage lanczos3_resize(const QImage& image, int width, int height) {
 
 ResizeSource::ResizeSource(const QImage& picture) : picture_(as_rgba(picture)) {
     const int w = picture_.width(), h = picture_.height();
+    // A picture no larger than the largest copy is resized directly as fast.
+    if (qint64(w) * h <= qint64(level_sides[0]) * level_sides[0]) return;
     for (int side : level_sides) {
         const int lw = std::min(w, side), lh = std::min(h, side);
         if ((lw == w && lh == h) ||

@@ -15,11 +15,13 @@ double lanczos3(double x);
 /// weights[i * max_taps + k]; its centre lies at (i + 0.5) · in / out in source pixels, and the
 /// kernel is widened by in / out when reducing.
 struct AxisWeights {
-    static constexpr int weight_bits = 22;
+    /// Sixteen-bit weights let a vector instruction weigh two pixels at once; 14 bits keep
+    /// the error of a sum below a hundredth of a step for the widest kernels used here.
+    static constexpr int weight_bits = 14;
     int max_taps = 0;
     std::vector<int> first;
     std::vector<int> count;
-    std::vector<std::int32_t> weights;
+    std::vector<std::int16_t> weights;
 };
 AxisWeights lanczos3_weights(int in_size, int out_size);
 
@@ -28,15 +30,16 @@ AxisWeights lanczos3_weights(int in_size, int out_size);
 /// An image of the requested size comes back unchanged.
 QImage lanczos3_resize(const QImage& image, int width, int height);
 
-/// A picture to be resized many times. Large pictures also keep reduced copies, each resized
-/// once from the picture itself, from which reductions to much smaller sizes start: every
+/// A picture to be resized many times. A picture of more pixels than 800 × 800 also keeps
+/// reduced copies, each resized once from the picture itself, from which reductions to much
+/// smaller sizes start: every
 /// result comes from the picture directly or through exactly one such copy, never from an
 /// earlier result.
 class ResizeSource {
 public:
     /// Reduced copies are kept at most this many pixels wide and high, where the picture is
     /// larger; a result then starts from the smallest copy with at least twice its size.
-    static constexpr int level_sides[] = {800, 200};
+    static constexpr int level_sides[] = {800, 400, 200, 100};
 
     explicit ResizeSource(const QImage& picture);
 
