@@ -70,9 +70,13 @@ public:
             ADD_FAILURE() << "unexpected open-file dialog: " << type_name.toStdString();
             return std::nullopt;
         }
-        std::optional<QString> answer = open_file_answers.front();
+        // Taken apart so that no optional string is copied: g++ 12 misreads that copy as
+        // the use of an uninitialised value.
+        const bool chosen = open_file_answers.front().has_value();
+        const QString path = open_file_answers.front().value_or(QString());
         open_file_answers.pop_front();
-        return answer;
+        if (!chosen) return std::nullopt;
+        return path;
     }
 
     /// True when every queued answer was used.
