@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test layer:
-# unit, widgets (offscreen platform) and x11 (Xvfb with openbox, started per test).
+# unit, widgets (offscreen platform), x11 (Xvfb with openbox, started per test) and tsan.
 # A layer that has no test to run fails the command.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,4 +20,6 @@ for layer in unit widgets x11; do
     echo "== $layer: $count test programs"
     ctest --test-dir "$build" -L "^${layer}\$" --output-on-failure || status=1
 done
+# The bind and hook tests under ThreadSanitizer, in a build of their own.
+"$top/scripts/test_tsan.sh" || status=1
 exit $status

@@ -4,6 +4,7 @@
 #include "app/crosshair_app.h"
 #include "app/dialogs.h"
 #include "app/theme.h"
+#include "platform/keyboard_hook.h"
 #include "platform/shutdown_signals.h"
 #include "platform/window_effects.h"
 
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     trelvo::CrosshairApp crosshair(root, {.effects = trelvo::make_window_effects(),
                                           .dialogs = trelvo::make_qt_dialogs(),
                                           .app_dir = QCoreApplication::applicationDirPath(),
-                                          .resource_dir = trelvo::default_resource_dir()});
+                                          .resource_dir = trelvo::default_resource_dir(),
+                                          .hook = trelvo::make_keyboard_hook()});
     root.show();
     return app.exec();
 }

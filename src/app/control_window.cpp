@@ -125,7 +125,9 @@ void CrosshairApp::add_buttons(QVBoxLayout& column) {
     visibility_switch->set_on_colour(QColor("#00aa00"));
     visibility_switch->setChecked(true);
     visibility_switch->setFocusPolicy(Qt::NoFocus);
-    connect(visibility_switch, &SwitchButton::clicked, this, [this] { toggle_visibility(); });
+    // Its state however it changes (a click, the keyboard, an accessibility action, a call):
+    // the overlay and the hook's flag never disagree with what the switch shows.
+    connect(visibility_switch, &SwitchButton::toggled, this, [this] { toggle_visibility(); });
     place(column, visibility_switch, 10, 10);
 
     move_btn = make_button("MOVE CROSSHAIR: OFF", {400, 45}, arial(14, true),

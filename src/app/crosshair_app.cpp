@@ -15,8 +15,10 @@
 #include "app/theme.h"
 #include "overlay/overlay_window.h"
 #include "overlay/skins.h"
+#include "platform/keyboard_hook.h"
 #include "platform/window_effects.h"
 #include "profiles/config_file.h"
+#include "slots/bind_table.h"
 #include "slots/slot_rules.h"
 #include "studio/studio_window.h"
 
@@ -34,6 +36,8 @@ QString CrosshairApp::resource_path(const QString& relative_path) const {
 
 CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     : root(root_window), services_(std::move(services)) {
+    if (!services_.hook) services_.hook = make_keyboard_hook();
+    bind_table_ = std::make_unique<BindTable>(live.keybinds, *services_.hook, bind_posts());
     setup_frame();
     create_overlay();
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -50,9 +54,12 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     draw_skin();
     overlay->show();
     setup_bindings();
+    setup_weapon_hotkeys();
 }
 
 CrosshairApp::~CrosshairApp() {
+    // Its thread is joined first: no callback may run into a half-destroyed object.
+    services_.hook.reset();
     qApp->removeEventFilter(this);
     // The studio calls back into this object and asks its dialogs.
     delete studio_window.data();
@@ -174,7 +181,8 @@ void CrosshairApp::change_skin(SlotNumber skin_num) {
 void CrosshairApp::return_focus() { root.setFocus(Qt::OtherFocusReason); }
 
 std::optional<QString> CrosshairApp::save_live_state_to_dict() {
-    Result<Profile> record = record_from_live_state(live);
+    Result<Profile> record =
+        bind_table_->with_keybinds([this] { return record_from_live_state(live); });
     if (!record) return record.error();
     profiles.set(current_profile_name, std::move(record.value()));
     return std::nullopt;
@@ -185,11 +193,12 @@ std::optional<QString> CrosshairApp::apply_profile_to_live_state(const QString& 
     if (!record) return std::nullopt;
     Result<LiveState> state = live_state_from_record(*record);
     if (!state) return state.error();
-    live = std::move(state.value());
+    bind_table_->with_keybinds([&] { live = std::move(state.value()); });
     return std::nullopt;
 }
 
 void CrosshairApp::switch_profile(const QString& new_profile_name) {
+    end_bind_capture();
     std::optional<QString> failure = save_live_state_to_dict();
     if (!failure) {
         // Applying checks the whole record before it changes anything, so a refused switch
@@ -207,6 +216,7 @@ void CrosshairApp::switch_profile(const QString& new_profile_name) {
     }
     rebuild_ui_list();
     update_add_btn();
+    setup_weapon_hotkeys();
     change_skin(1);
     return_focus();
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "overlay/placement.h"
+#include "platform/keyboard_hook.h"
 #include "profiles/profile.h"
 
 class QComboBox;
@@ -23,6 +24,8 @@ class QWidget;
 
 namespace trelvo {
 
+class BindTable;
+struct BindPosts;
 class Dialogs;
 class OverlayWindow;
 class StudioWindow;
@@ -36,6 +39,8 @@ struct AppServices {
     std::unique_ptr<Dialogs> dialogs;
     QString app_dir;       // holds the configuration file
     QString resource_dir;  // holds logo.ico
+    /// The global keyboard hook; the system's own when none is given.
+    std::unique_ptr<KeyboardHook> hook;
 };
 
 /// The directory of packaged resources beside the executable if there is one, else the
@@ -88,6 +93,12 @@ public:
     /// returns the focus.
     void apply_studio_image(SlotNumber slot, const std::optional<QImage>& image);
 
+    // Key binds and global hotkeys. safe_change_skin runs on the hook's thread.
+    void listen_for_bind(SlotNumber skin_num);
+    void setup_weapon_hotkeys();
+    void update_bind_ui(SlotNumber skin_num, const QString& display_text);
+    void safe_change_skin(SlotNumber skin_num);
+
     /// Makes the control window the program's focus window again, without activating it.
     void return_focus();
 
@@ -129,6 +140,8 @@ public:
 
     WindowEffects& effects() { return *services_.effects; }
     Dialogs& dialogs() { return *services_.dialogs; }
+    /// The lock over live.keybinds and the capture of a bind.
+    BindTable& bind_table() { return *bind_table_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -141,8 +154,11 @@ private:
     void add_buttons(QVBoxLayout& column);
     void fill_profile_menu();
     void show_save_confirmation();
+    void end_bind_capture();
+    BindPosts bind_posts();
 
     AppServices services_;
+    std::unique_ptr<BindTable> bind_table_;
     QVBoxLayout* skin_list_layout_ = nullptr;
     QTimer save_caption_timer_;
 };

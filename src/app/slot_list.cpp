@@ -6,6 +6,7 @@
 
 #include "app/crosshair_app.h"
 #include "app/theme.h"
+#include "slots/bind_table.h"
 #include "slots/slot_row.h"
 #include "slots/slot_rules.h"
 
@@ -23,10 +24,12 @@ void CrosshairApp::build_skin_row(SlotNumber i) {
         .equip = [this](SlotNumber s) { change_skin(s); },
         .open_studio = [this](SlotNumber s) { open_crosshair_studio(s); },
         .remove = [this](SlotNumber s) { delete_slot(s); },
-        .listen_for_bind = {},
+        .listen_for_bind = [this](SlotNumber s) { listen_for_bind(s); },
     };
     QWidget* list = skin_list_frame->widget();
-    SlotRow row = build_slot_row(list, i, bind_caption(live.keybinds.find(i)), commands);
+    const QString caption =
+        bind_table_->with_keybinds([&] { return bind_caption(live.keybinds.find(i)); });
+    SlotRow row = build_slot_row(list, i, caption, commands);
     // Rows go above the stretch that keeps them at the top of the list.
     skin_list_layout_->insertWidget(skin_list_layout_->count() - 1, row.frame);
     // A file may list a slot twice; its later row replaces the earlier, so that every row on
@@ -46,20 +49,22 @@ void CrosshairApp::update_add_btn() {
 
 void CrosshairApp::add_new_slot() {
     if (can_add_slot(live)) {
-        build_skin_row(add_slot(live));
+        build_skin_row(bind_table_->with_keybinds([this] { return add_slot(live); }));
         update_add_btn();
     }
     return_focus();
 }
 
 void CrosshairApp::delete_slot(SlotNumber slot_num) {
+    end_bind_capture();
     if (auto it = row_frames.find(slot_num); it != row_frames.end()) {
         delete it->second;
         row_frames.erase(it);
     }
     bind_buttons.erase(slot_num);
-    remove_slot(live, slot_num);
+    bind_table_->with_keybinds([&] { remove_slot(live, slot_num); });
     if (current_skin == slot_num) change_skin(1);
+    setup_weapon_hotkeys();
     update_add_btn();
     return_focus();
 }

@@ -29,4 +29,7 @@ SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_tex
 /// The bind button's resting look.
 QString bind_button_style();
 
+/// The bind button's look while it waits for a key.
+QString bind_button_listening_style();
+
 }  // namespace trelvo

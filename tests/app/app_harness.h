@@ -12,6 +12,7 @@
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "overlay/overlay_window.h"
+#include "platform/fake/fake_keyboard_hook.h"
 #include "platform/fake/fake_window_effects.h"
 #include "scripted_dialogs.h"
 
@@ -26,10 +27,13 @@ struct AppHarness {
         if (!config_text.isEmpty()) write_config(config_text);
         auto fx = std::make_unique<FakeWindowEffects>();
         auto dl = std::make_unique<ScriptedDialogs>();
+        auto kh = std::make_unique<FakeKeyboardHook>();
         effects = fx.get();
+        hook = kh.get();
         dialogs = dl.get();
         app = std::make_unique<CrosshairApp>(
-            root, AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir});
+            root,
+            AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir, std::move(kh)});
         root.show();
         root.activateWindow();
         (void)QTest::qWaitForWindowActive(&root);
@@ -64,6 +68,7 @@ struct AppHarness {
     ControlWindow root;
     FakeWindowEffects* effects = nullptr;
     ScriptedDialogs* dialogs = nullptr;
+    FakeKeyboardHook* hook = nullptr;
     std::unique_ptr<CrosshairApp> app;
 };
 

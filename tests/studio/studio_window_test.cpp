@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -59,6 +60,17 @@ void pick(QComboBox* menu, const QString& name) {
     const QModelIndex index = menu->model()->index(menu->findText(name), 0);
     ASSERT_TRUE(index.isValid()) << name.toStdString();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+/// Runs the event loop until done() holds, for at most two seconds.
+template <class Done>
+bool wait_until(Done done) {
+    QDeadlineTimer deadline(2000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(5);
+    }
+    return true;
 }
 
 void wait_closed(const QPointer<StudioWindow>& w) {
@@ -229,6 +241,26 @@ TEST(StudioWindow, EquippingAnEmptyCustomSlotOpensItsStudioAndKeepsTheCrosshair)
     EXPECT_EQ(s->editing_slot(), 6);
     EXPECT_EQ(h.app->current_skin, 1);
     EXPECT_EQ(h.app->overlay->geometry(), before);
+}
+
+// Key "6" is slot 6's bind in the default profile; the hook delivers it on its own thread.
+TEST(StudioWindow, TheHotkeyOfAnEmptyCustomSlotOpensItsStudioAndOtherHotkeysStillAct) {
+    AppHarness h;
+    h.hook->press("6");
+    ASSERT_TRUE(wait_until([&] { return open_studios(h).size() == 1; }));
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->editing_slot(), 6);
+    EXPECT_EQ(h.app->current_skin, 1);
+    button(s, "+ Add Dot")->click();
+
+    h.hook->press("3");
+    ASSERT_TRUE(wait_until([&] { return h.app->current_skin == 3; }));
+    EXPECT_TRUE(s->isVisible()) << "a hotkey changes the overlay behind the open studio";
+    h.hook->press("6");
+    QTest::qWait(50);
+    EXPECT_EQ(open_studios(h), std::vector<StudioWindow*>{s});
+    EXPECT_EQ(s->layers().names(), QStringList{"Dot 1"});
 }
 
 // One studio at a time: a second request leaves the open one and its layers as they are, and

@@ -1,0 +1,72 @@
+// Bind capture and the global hotkeys: short calls into the bind table, and the posts that
+// bring the hook thread's results to the UI thread.
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/crosshair_app.h"
+#include "slots/bind_table.h"
+#include "slots/slot_row.h"
+#include "slots/slot_rules.h"
+
+namespace trelvo {
+
+namespace {
+constexpr int rebind_delay_ms = 50;
+}  // namespace
+
+BindPosts CrosshairApp::bind_posts() {
+    return {
+        .update_bind_ui =
+            [this](SlotNumber s, const QString& text) {
+                QMetaObject::invokeMethod(
+                    this, [this, s, text] { update_bind_ui(s, text); }, Qt::QueuedConnection);
+            },
+        // The timer starts on the UI thread: the hook's thread has no event loop.
+        .setup_weapon_hotkeys_later =
+            [this] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        QTimer::singleShot(rebind_delay_ms, this,
+                                           [this] { setup_weapon_hotkeys(); });
+                    },
+                    Qt::QueuedConnection);
+            },
+        .safe_change_skin = [this](SlotNumber s) { safe_change_skin(s); },
+    };
+}
+
+void CrosshairApp::listen_for_bind(SlotNumber skin_num) {
+    if (!bind_table_->listen_for_bind(skin_num)) return;
+    if (auto it = bind_buttons.find(skin_num); it != bind_buttons.end()) {
+        it->second->setText(QStringLiteral("..."));
+        it->second->setStyleSheet(bind_button_listening_style());
+    }
+    return_focus();
+}
+
+void CrosshairApp::setup_weapon_hotkeys() { bind_table_->setup_weapon_hotkeys(); }
+
+void CrosshairApp::update_bind_ui(SlotNumber skin_num, const QString& display_text) {
+    if (auto it = bind_buttons.find(skin_num); it != bind_buttons.end()) {
+        it->second->setText(display_text);
+        it->second->setStyleSheet(bind_button_style());
+    }
+    return_focus();
+}
+
+void CrosshairApp::safe_change_skin(SlotNumber skin_num) {
+    if (!overlay_visible) return;
+    QMetaObject::invokeMethod(
+        this, [this, skin_num] { change_skin(skin_num); }, Qt::QueuedConnection);
+}
+
+void CrosshairApp::end_bind_capture() {
+    const std::optional<SlotNumber> ended = bind_table_->end_capture();
+    if (!ended) return;
+    const QString caption =
+        bind_table_->with_keybinds([&] { return bind_caption(live.keybinds.find(*ended)); });
+    update_bind_ui(*ended, caption);
+}
+
+}  // namespace trelvo

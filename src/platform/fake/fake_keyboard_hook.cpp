@@ -1,0 +1,49 @@
+#include "platform/fake/fake_keyboard_hook.h"
+
+namespace trelvo {
+
+FakeKeyboardHook::FakeKeyboardHook() : thread_([this] { run(); }) {}
+
+FakeKeyboardHook::~FakeKeyboardHook() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void FakeKeyboardHook::on_press_any(PressCallback callback) {
+    callbacks_.on_press_any(std::move(callback));
+}
+
+HookStatus FakeKeyboardHook::add_hotkey(const std::string& name, HotkeyCallback callback) {
+    return callbacks_.add_hotkey(name, std::move(callback));
+}
+
+void FakeKeyboardHook::remove_all() { callbacks_.remove_all(); }
+
+void FakeKeyboardHook::press(const std::string& name) {
+    std::unique_lock lock(mutex_);
+    queue_.push_back(name);
+    const std::uint64_t mine = ++queued_;
+    wake_.notify_all();
+    wake_.wait(lock, [&] { return delivered_ >= mine || stopping_; });
+}
+
+void FakeKeyboardHook::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        const std::string name = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        callbacks_.deliver(name);
+        lock.lock();
+        ++delivered_;
+        wake_.notify_all();
+    }
+}
+
+}  // namespace trelvo

@@ -1,0 +1,45 @@
+// A keyboard hook for tests: presses are scripted and delivered from a thread of its own, as a
+// real hook delivers them.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/hook_callbacks.h"
+#include "platform/keyboard_hook.h"
+
+namespace trelvo {
+
+class FakeKeyboardHook final : public KeyboardHook {
+public:
+    FakeKeyboardHook();
+    ~FakeKeyboardHook() override;
+
+    void on_press_any(PressCallback callback) override;
+    [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) override;
+    void remove_all() override;
+
+    /// Delivers a press of name on the hook's thread and returns once its callbacks have run.
+    void press(const std::string& name);
+
+    /// What is registered now.
+    HookCallbacks::Registered registered() const { return callbacks_.registered(); }
+
+    std::thread::id thread_id() const { return thread_.get_id(); }
+
+private:
+    void run();
+
+    HookCallbacks callbacks_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::string> queue_;
+    std::uint64_t queued_ = 0, delivered_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace trelvo

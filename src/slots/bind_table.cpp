@@ -1,0 +1,79 @@
+#include "slots/bind_table.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/keyboard_hook.h"
+#include "slots/slot_rules.h"
+
+namespace trelvo {
+
+BindTable::BindTable(Keybinds& keybinds, KeyboardHook& hook, BindPosts posts)
+    : keybinds_(keybinds), hook_(hook), posts_(std::move(posts)) {}
+
+bool BindTable::listen_for_bind(SlotNumber slot) {
+    std::lock_guard lock(mutex_);
+    if (listening_for_) return false;
+    listening_for_ = slot;
+    const std::uint64_t capture = ++capture_;
+    // Under the lock, so that a capture ending on the hook's thread cannot remove this one's
+    // callback after it was registered.
+    hook_.remove_all();
+    hook_.on_press_any([this, capture](const KeyEvent& e) { capture_keypress(capture, e.name); });
+    return true;
+}
+
+std::optional<SlotNumber> BindTable::end_capture() {
+    std::lock_guard lock(mutex_);
+    const std::optional<SlotNumber> ended = std::exchange(listening_for_, std::nullopt);
+    if (ended) register_hotkeys_locked();
+    return ended;
+}
+
+void BindTable::setup_weapon_hotkeys() {
+    std::lock_guard lock(mutex_);
+    if (!listening_for_) register_hotkeys_locked();
+}
+
+std::optional<SlotNumber> BindTable::listening_for() const {
+    std::lock_guard lock(mutex_);
+    return listening_for_;
+}
+
+void BindTable::register_hotkeys_locked() {
+    hook_.remove_all();
+    for (const auto& [slot, key] : keybinds_) {
+        if (!key) continue;
+        // A refused name keeps its bind and its caption; it just has no hotkey.
+        (void)hook_.add_hotkey(key->toStdString(),
+                               [this, s = slot] { posts_.safe_change_skin(s); });
+    }
+}
+
+void BindTable::capture_keypress(std::uint64_t capture, const std::string& key_name) {
+    std::vector<std::pair<SlotNumber, QString>> captions;
+    {
+        std::lock_guard lock(mutex_);
+        if (!listening_for_ || capture != capture_) return;
+        const SlotNumber n = *std::exchange(listening_for_, std::nullopt);
+        hook_.remove_all();
+        const QString key = QString::fromStdString(key_name);
+        if (key == clear_bind_key) {
+            keybinds_.set(n, std::nullopt);
+            captions.emplace_back(n, bind_caption(nullptr));
+        } else {
+            const Keybinds snapshot = keybinds_;
+            for (const auto& [s, k] : snapshot) {
+                if (s == n || k != key) continue;
+                keybinds_.set(s, std::nullopt);
+                captions.emplace_back(s, bind_caption(nullptr));
+            }
+            const std::optional<KeyName>& bound = keybinds_.set(n, key);
+            captions.emplace_back(n, bind_caption(&bound));
+        }
+    }
+    for (const auto& [slot, text] : captions) posts_.update_bind_ui(slot, text);
+    posts_.setup_weapon_hotkeys_later();
+}
+
+}  // namespace trelvo

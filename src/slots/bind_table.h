@@ -1,0 +1,78 @@
+// Key binds across two threads: the capture of a new bind, auto-steal, and the registration of
+// one hotkey per bound slot. Display-free; the hook is the platform's interface.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "profiles/profile.h"
+
+namespace trelvo {
+
+class KeyboardHook;
+
+using Keybinds = OrderedMap<SlotNumber, std::optional<KeyName>>;
+
+/// The reserved name that clears a bind during a capture.
+inline const QString clear_bind_key = QStringLiteral("esc");
+
+/// What the table asks of the UI. Each is called on the hook's thread, so each only posts to
+/// the UI thread and returns.
+struct BindPosts {
+    /// Show text on slot's bind button, in its resting look; posted at once.
+    std::function<void(SlotNumber slot, const QString& text)> update_bind_ui;
+    /// Register the hotkeys again, 50 ms later.
+    std::function<void()> setup_weapon_hotkeys_later;
+    /// Switch to slot, unless the crosshair is switched off.
+    std::function<void(SlotNumber slot)> safe_change_skin;
+};
+
+/// The one lock over the live state's keybinds and the slot whose bind is being captured.
+///
+/// The keybinds map itself stays in the live state, where profiles are read and written; the
+/// table holds a reference to it. While a capture waits the hook's thread may write the map, so
+/// every access from the UI thread goes through with_keybinds() or a member here.
+class BindTable {
+public:
+    BindTable(Keybinds& keybinds, KeyboardHook& hook, BindPosts posts);
+
+    /// Starts capturing slot's bind: every hotkey is removed and the next press anywhere ends
+    /// the capture. Refused (false) while another capture waits.
+    bool listen_for_bind(SlotNumber slot);
+
+    /// Ends a waiting capture without writing a bind and registers the hotkeys again; returns
+    /// the slot that was waiting, if any.
+    std::optional<SlotNumber> end_capture();
+
+    /// Replaces every registration with one hotkey per bound slot, in the map's order; a name
+    /// the hook refuses is skipped. While a capture waits its callback stays and nothing else
+    /// is registered: a re-registration due after an earlier capture leaves the new one alone.
+    void setup_weapon_hotkeys();
+
+    std::optional<SlotNumber> listening_for() const;
+
+    /// Runs f while the hook's thread cannot change the keybinds.
+    template <class F>
+    decltype(auto) with_keybinds(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f();
+    }
+
+private:
+    void capture_keypress(std::uint64_t capture, const std::string& key);
+    void register_hotkeys_locked();
+
+    Keybinds& keybinds_;
+    KeyboardHook& hook_;
+    const BindPosts posts_;
+    mutable std::mutex mutex_;
+    std::optional<SlotNumber> listening_for_;
+    // Tells a late delivery to an ended capture's callback from one to the waiting capture.
+    std::uint64_t capture_ = 0;
+};
+
+}  // namespace trelvo

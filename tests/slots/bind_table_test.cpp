@@ -1,0 +1,141 @@
+// The bind table without a display: captures finished on the fake hook's thread while the
+// test's own thread works on the same table, as the UI thread does.
+#include "slots/bind_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/fake/fake_keyboard_hook.h"
+
+namespace trelvo {
+namespace {
+
+/// What the table posted, in order, as text: "ui 2 [NONE]", "later", "skin 3".
+class Posts {
+public:
+    BindPosts sink() {
+        return {
+            .update_bind_ui =
+                [this](SlotNumber s, const QString& t) {
+                    add(QStringLiteral("ui %1 %2").arg(s).arg(t));
+                },
+            .setup_weapon_hotkeys_later = [this] { add(QStringLiteral("later")); },
+            .safe_change_skin = [this](SlotNumber s) { add(QStringLiteral("skin %1").arg(s)); },
+        };
+    }
+    QStringList take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(list_, {});
+    }
+
+private:
+    void add(const QString& s) {
+        std::lock_guard lock(mutex_);
+        list_ << s;
+    }
+    std::mutex mutex_;
+    QStringList list_;
+};
+
+Keybinds binds_of(std::initializer_list<std::pair<SlotNumber, const char*>> entries) {
+    Keybinds k;
+    for (const auto& [s, key] : entries)
+        k.set(s, key ? std::optional<KeyName>(QString::fromUtf8(key)) : std::nullopt);
+    return k;
+}
+
+struct Fixture {
+    explicit Fixture(Keybinds start) : keybinds(std::move(start)) { table.setup_weapon_hotkeys(); }
+    Keybinds keybinds;
+    FakeKeyboardHook hook;
+    Posts posts;
+    BindTable table{keybinds, hook, posts.sink()};
+};
+
+TEST(BindTable, ACaptureEndedOnTheHookThreadPostsCaptionsThenTheReRegistration) {
+    Fixture f(binds_of({{1, "1"}, {2, "2"}, {6, "6"}, {7, "2"}}));
+    f.posts.take();
+    ASSERT_TRUE(f.table.listen_for_bind(6));
+    EXPECT_FALSE(f.table.listen_for_bind(1));
+    f.hook.press("2");
+    // Both holders of "2" lose it (a file may bind a key twice); the captions come first.
+    EXPECT_EQ(f.posts.take(), (QStringList{"ui 2 [NONE]", "ui 7 [NONE]", "ui 6 [2]", "later"}));
+    EXPECT_EQ(f.keybinds, binds_of({{1, "1"}, {2, nullptr}, {6, "2"}, {7, nullptr}}));
+    EXPECT_EQ(f.table.listening_for(), std::nullopt);
+    // Nothing is registered until the re-registration runs.
+    EXPECT_EQ(f.hook.registered().hotkeys.size() + f.hook.registered().any_presses, 0u);
+    f.hook.press("1");
+    EXPECT_TRUE(f.posts.take().isEmpty());
+    f.table.setup_weapon_hotkeys();
+    EXPECT_EQ(f.hook.registered().hotkeys, (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(BindTable, HotkeysPostTheirSlotsInTheMapsOrderAndSkipRefusedNames) {
+    Fixture f(binds_of({{3, "q"}, {1, "bogus"}, {2, "q"}, {4, nullptr}}));
+    EXPECT_EQ(f.hook.registered().hotkeys, (std::vector<std::string>{"q", "q"}));
+    f.hook.press("q");
+    f.hook.press("w");
+    EXPECT_EQ(f.posts.take(), (QStringList{"skin 3", "skin 2"}));
+}
+
+TEST(BindTable, EndingACaptureWritesNothingAndPutsTheHotkeysBack) {
+    Fixture f(binds_of({{1, "1"}, {2, "2"}}));
+    EXPECT_EQ(f.table.end_capture(), std::nullopt);
+    ASSERT_TRUE(f.table.listen_for_bind(2));
+    EXPECT_EQ(f.table.end_capture(), 2);
+    f.hook.press("9");
+    f.hook.press("1");
+    EXPECT_EQ(f.posts.take(), (QStringList{"skin 1"}));
+    EXPECT_EQ(f.keybinds, binds_of({{1, "1"}, {2, "2"}}));
+}
+
+// The UI thread starts, ends and re-registers captures and reads and edits the map while the
+// hook's thread presses keys. Map accesses go on while each capture waits, so that they meet
+// its end on the other thread. Run under ThreadSanitizer too; the invariants
+// hold in every order.
+TEST(BindTable, CapturesRacingTheUiThreadKeepOneSlotPerKey) {
+    Fixture f(binds_of({{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}}));
+    std::atomic<bool> done = false;
+    std::thread presser([&] {
+        const char* keys[] = {"1", "2", "3", "esc", "a"};
+        for (int i = 0; !done; ++i) f.hook.press(keys[i % 5]);
+    });
+    size_t bound = 0;
+    for (int round = 0; round < 300; ++round) {
+        f.table.listen_for_bind(1 + round % 5);
+        // Until the hook's thread has ended the capture, or a bound on the wait.
+        for (int burst = 0; burst < 10000 && f.table.listening_for(); ++burst) {
+            for (int i = 0; i < 40; ++i) {
+                f.table.with_keybinds([&] {
+                    f.keybinds.set(5 + i % 3, std::nullopt);
+                    for (const auto& [slot, key] : f.keybinds) bound += key.has_value();
+                });
+            }
+        }
+        if (round % 3 == 0) f.table.end_capture();
+        if (round % 3 == 1) f.table.setup_weapon_hotkeys();
+    }
+    done = true;
+    presser.join();
+    f.table.end_capture();
+    std::set<QString> seen;
+    f.table.with_keybinds([&] {
+        for (const auto& [slot, key] : f.keybinds) {
+            if (key) {
+                EXPECT_TRUE(seen.insert(*key).second) << key->toStdString() << " twice";
+            }
+        }
+    });
+    EXPECT_GT(bound, 0u);
+    EXPECT_EQ(f.table.listening_for(), std::nullopt);
+    EXPECT_TRUE(f.table.listen_for_bind(1)) << "a click while no capture waits starts one";
+}
+
+}  // namespace
+}  // namespace trelvo

@@ -1,0 +1,91 @@
+#include "focused_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+
+#include <chrono>
+
+namespace trelvo::test {
+
+namespace {
+
+bool wait_for_event(Display* dpy, int timeout_ms) {
+    if (XPending(dpy)) return true;
+    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+    return poll(&p, 1, timeout_ms) > 0 && XPending(dpy);
+}
+
+}  // namespace
+
+FocusedWindow::FocusedWindow() {
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_) return;
+    int event, error, major, minor;
+    if (!XTestQueryExtension(dpy_, &event, &error, &major, &minor)) return;
+    const int screen = DefaultScreen(dpy_);
+    const Window w = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), 0, 0, 300, 200, 0,
+                                         BlackPixel(dpy_, screen), WhitePixel(dpy_, screen));
+    XSelectInput(dpy_, w, KeyPressMask | StructureNotifyMask | FocusChangeMask);
+    XStoreName(dpy_, w, "the game");
+    XMapRaised(dpy_, w);
+    XEvent ev;
+    do XWindowEvent(dpy_, w, StructureNotifyMask, &ev);
+    while (ev.type != MapNotify);
+    XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+    XSync(dpy_, False);
+    window_ = w;
+}
+
+FocusedWindow::~FocusedWindow() {
+    if (dpy_) XCloseDisplay(dpy_);
+}
+
+bool FocusedWindow::has_focus() const {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    return focus == window_;
+}
+
+bool FocusedWindow::grab_keyboard() {
+    const int status =
+        XGrabKeyboard(dpy_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XSync(dpy_, False);
+    return status == GrabSuccess;
+}
+
+void FocusedWindow::ungrab_keyboard() {
+    XUngrabKeyboard(dpy_, CurrentTime);
+    XSync(dpy_, False);
+}
+
+unsigned char FocusedWindow::keycode(const char* keysym) const {
+    return XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
+}
+
+void FocusedWindow::key_down(const char* keysym) {
+    XTestFakeKeyEvent(dpy_, keycode(keysym), True, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void FocusedWindow::key_up(const char* keysym) {
+    XTestFakeKeyEvent(dpy_, keycode(keysym), False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+bool FocusedWindow::received(const char* keysym, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const unsigned char wanted = keycode(keysym);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !wait_for_event(dpy_, static_cast<int>(left.count())))
+            return false;
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        if (ev.type == KeyPress && ev.xkey.keycode == wanted) return true;
+    }
+}
+
+}  // namespace trelvo::test

@@ -1,0 +1,44 @@
+// "Another program" for key tests: a window of its own connection that holds the keyboard
+// focus, sees the keys that reach it, can grab the keyboard, and types through XTest. Plain
+// Xlib, so that the hook's tests need no Qt.
+#pragma once
+
+#include <string>
+
+struct _XDisplay;
+
+namespace trelvo::test {
+
+class FocusedWindow {
+public:
+    FocusedWindow();  // connects to $DISPLAY, maps a window and gives it the focus
+    ~FocusedWindow();
+    FocusedWindow(const FocusedWindow&) = delete;
+    FocusedWindow& operator=(const FocusedWindow&) = delete;
+
+    bool ready() const { return window_ != 0; }
+    bool has_focus() const;
+
+    /// Takes the keyboard as a full-screen game does; false when the server refused.
+    bool grab_keyboard();
+    void ungrab_keyboard();
+
+    /// Presses (and releases, unless held) the key of the named keysym ("2", "Shift_L").
+    void key_down(const char* keysym);
+    void key_up(const char* keysym);
+    void tap(const char* keysym) {
+        key_down(keysym);
+        key_up(keysym);
+    }
+
+    /// Waits up to timeout_ms for a key press of keysym to reach this window.
+    bool received(const char* keysym, int timeout_ms = 2000);
+
+private:
+    unsigned char keycode(const char* keysym) const;
+
+    _XDisplay* dpy_ = nullptr;
+    unsigned long window_ = 0;
+};
+
+}  // namespace trelvo::test
