@@ -20,6 +20,7 @@
 #include "profiles/config_file.h"
 #include "slots/bind_table.h"
 #include "slots/slot_rules.h"
+#include "studio/studio_window.h"
 
 namespace trelvo {
 
@@ -60,6 +61,8 @@ CrosshairApp::~CrosshairApp() {
     // Its thread is joined first: no callback may run into a half-destroyed object.
     services_.hook.reset();
     qApp->removeEventFilter(this);
+    // The studio calls back into this object and asks its dialogs.
+    delete studio_window.data();
     overlay.reset();
 }
 
@@ -163,7 +166,10 @@ void CrosshairApp::draw_skin() {
 void CrosshairApp::change_skin(SlotNumber skin_num) {
     if (is_custom_slot(skin_num)) {
         // An empty custom slot is composed in the studio; the crosshair stays as it is.
-        if (!live.custom_photos.contains(skin_num)) return;
+        if (!live.custom_photos.contains(skin_num)) {
+            open_crosshair_studio(skin_num);
+            return;
+        }
         set_overlay_size(custom_size);
     } else {
         set_overlay_size(normal_size);

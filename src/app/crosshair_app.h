@@ -28,6 +28,7 @@ struct BindPosts;
 class Dialogs;
 class OverlayWindow;
 class ProfileMenu;
+class StudioWindow;
 class SwitchButton;
 class WindowEffects;
 
@@ -91,6 +92,13 @@ public:
     void add_new_slot();
     void delete_slot(SlotNumber slot_num);
 
+    // Studio. The studio window owns its layers; a finished image comes back through
+    // apply_studio_image.
+    void open_crosshair_studio(SlotNumber slot_num);
+    /// Stores image, when there is one, as slot's custom image and equips the slot; then
+    /// returns the focus.
+    void apply_studio_image(SlotNumber slot, const std::optional<QImage>& image);
+
     // Key binds and global hotkeys. safe_change_skin runs on the hook's thread.
     void listen_for_bind(SlotNumber skin_num);
     void setup_weapon_hotkeys();
@@ -135,6 +143,8 @@ public:
     QPushButton* save_btn = nullptr;
     QPushButton* help_btn = nullptr;
     QPointer<QWidget> help_window;
+    /// The open studio window, if any; it deletes itself when it closes.
+    QPointer<StudioWindow> studio_window;
 
     WindowEffects& effects() { return *services_.effects; }
     Dialogs& dialogs() { return *services_.dialogs; }

@@ -22,7 +22,7 @@ void CrosshairApp::rebuild_ui_list() {
 void CrosshairApp::build_skin_row(SlotNumber i) {
     SlotRowCommands commands{
         .equip = [this](SlotNumber s) { change_skin(s); },
-        .open_studio = {},
+        .open_studio = [this](SlotNumber s) { open_crosshair_studio(s); },
         .remove = [this](SlotNumber s) { delete_slot(s); },
         .listen_for_bind = [this](SlotNumber s) { listen_for_bind(s); },
     };

@@ -1,0 +1,37 @@
+// Opening the studio and taking back the crosshair composed in it.
+#include "app/crosshair_app.h"
+#include "app/dialogs.h"
+#include "studio/studio_window.h"
+
+namespace trelvo {
+
+void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
+    // One studio at a time: a second request, for any slot, brings the open one forward and
+    // leaves its layers alone.
+    if (!studio_window || !studio_window->isVisible()) {
+        studio_window =
+            new StudioWindow(&root, slot_num,
+                             {.dialogs = dialogs(),
+                              .global_colour = [this] { return QColor(live.color); },
+                              .save =
+                                  [this](SlotNumber slot, const std::optional<QImage>& image) {
+                                      apply_studio_image(slot, image);
+                                  }});
+        studio_window->show();
+    }
+    studio_window->raise();
+    studio_window->activateWindow();
+}
+
+void CrosshairApp::apply_studio_image(SlotNumber slot, const std::optional<QImage>& image) {
+    if (image) {
+        live.custom_raw_images.set(slot, *image);
+        live.custom_photos.set(slot, make_display_image(*image));
+        set_overlay_size(custom_size);
+        current_skin = slot;
+        draw_skin();
+    }
+    return_focus();
+}
+
+}  // namespace trelvo

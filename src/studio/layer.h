@@ -1,0 +1,43 @@
+// One layer of a composed crosshair and the pictures the studio makes layers from.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace trelvo {
+
+/// Side of the studio's canvas and of the images it makes.
+inline constexpr int canvas_side = 200;
+
+/// A picture placed on the canvas. img is never changed: every preview starts again from it.
+struct Layer {
+    QString name;
+    QImage img;
+    int x = 0;                // shift of the centre from the canvas centre, right positive
+    int y = 0;                // down positive
+    int scale = canvas_side;  // the side img is resized to
+    double opacity = 1.0;     // factor on img's alpha
+};
+
+enum class LayerProp { X, Y, Scale, Opacity };
+
+/// Stores value in layer: x, y and scale cut towards zero, opacity as it is.
+void set_layer_prop(Layer& layer, LayerProp prop, double value);
+
+/// A transparent canvas with a filled dot of radius 8 at its centre, in colour.
+QImage draw_dot(const QColor& colour);
+
+/// A transparent canvas with a cross of two 64-pixel lines, 4 pixels wide, in colour.
+QImage draw_cross(const QColor& colour);
+
+/// Pictures whose header declares more pixels than this are refused unread (8192 × 8192,
+/// 67.1 megapixels).
+inline constexpr qint64 max_photo_pixels = 8192LL * 8192LL;
+
+/// The picture in the file as Format_RGBA8888, or nothing when the file cannot be read as a
+/// picture or is larger than max_photo_pixels.
+std::optional<QImage> load_photo(const QString& path);
+
+}  // namespace trelvo

@@ -1,0 +1,236 @@
+#include "studio/studio_window.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/dialogs.h"
+#include "app/theme.h"
+#include "studio/compositor.h"
+#include "studio/real_slider.h"
+
+namespace trelvo {
+
+namespace {
+
+const QString no_layers = QStringLiteral("No Layers");
+
+/// Adds widget centred, with the given space above and below.
+void place(QVBoxLayout& column, QWidget* widget, int above, int below) {
+    column.addSpacing(above);
+    column.addWidget(widget, 0, Qt::AlignHCenter);
+    column.addSpacing(below);
+}
+
+QLabel* make_label(const QString& text, const QFont& font, const QString& colour = {}) {
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    if (!colour.isEmpty()) label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+QPushButton* make_button(const QString& caption, const ButtonLook& look) {
+    auto* b = new QPushButton(caption);
+    b->setStyleSheet(button_style(look));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
+StudioWindow::StudioWindow(QWidget* parent, SlotNumber slot, StudioHooks hooks)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      editing_slot_(slot),
+      hooks_(std::move(hooks)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QStringLiteral("Studio - Slot %1").arg(slot));
+    setFixedSize(480, 820);
+    setObjectName(QStringLiteral("studio_window"));
+    setStyleSheet(QStringLiteral("QWidget#studio_window { background: #050505; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (parent) move(parent->geometry().center() - rect().center());
+    build_widgets();
+    refresh_layer_menu();
+    update_studio_preview();
+}
+
+void StudioWindow::build_widgets() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    place(*column,
+          make_label(QStringLiteral("CUSTOM STUDIO (SLOT %1)").arg(editing_slot_),
+                     arial(18, true, true), QStringLiteral("#0077ff")),
+          10, 10);
+
+    preview_canvas_ = new QLabel;
+    preview_canvas_->setObjectName(QStringLiteral("preview_canvas"));
+    // The border lies outside the 200 × 200 drawing area.
+    preview_canvas_->setFixedSize(canvas_side + 4, canvas_side + 4);
+    preview_canvas_->setAlignment(Qt::AlignCenter);
+    preview_canvas_->setStyleSheet(
+        QStringLiteral("QLabel#preview_canvas { background: black; border: 2px solid #0044cc; }"));
+    place(*column, preview_canvas_, 5, 5);
+    place(*column, make_label(QStringLiteral("200x200 Canvas"), arial(10), QStringLiteral("gray")),
+          0, 0);
+    place(*column, build_add_buttons(), 10, 10);
+
+    layer_menu_ = new QComboBox;
+    layer_menu_->setFixedSize(140, 28);
+    connect(layer_menu_, &QComboBox::activated, this,
+            [this](int index) { change_active_layer(layer_menu_->itemText(index)); });
+    place(*column, layer_menu_, 10, 10);
+
+    column->addSpacing(5);
+    column->addWidget(build_slider_panel());
+    column->addSpacing(5);
+    column->addStretch(1);
+
+    save_button_ =
+        make_button(QStringLiteral("SAVE TO SLOT"), {.fill = "#00aa00", .hover = "#008800"});
+    save_button_->setFixedSize(200, 45);
+    save_button_->setFont(arial(14, true));
+    connect(save_button_, &QPushButton::clicked, this, [this] { apply_studio_edits(); });
+    place(*column, save_button_, 20, 20);
+}
+
+QWidget* StudioWindow::build_add_buttons() {
+    auto* row_widget = new QWidget;
+    auto* row = new QHBoxLayout(row_widget);
+    row->setContentsMargins(0, 5, 0, 5);
+    row->setSpacing(0);
+    const std::pair<QString, void (StudioWindow::*)()> buttons[] = {
+        {QStringLiteral("+ Add Photo"), &StudioWindow::studio_add_png},
+        {QStringLiteral("+ Add Dot"), &StudioWindow::studio_add_dot},
+        {QStringLiteral("+ Add Cross"), &StudioWindow::studio_add_cross},
+    };
+    for (const auto& [caption, command] : buttons) {
+        QPushButton* b = make_button(caption, {.fill = "#222222"});
+        b->setFixedSize(120, 28);
+        connect(b, &QPushButton::clicked, this, command);
+        row->addSpacing(5);
+        row->addWidget(b);
+        row->addSpacing(5);
+    }
+    return row_widget;
+}
+
+QWidget* StudioWindow::build_slider_panel() {
+    auto* holder = new QWidget;
+    auto* sides = new QHBoxLayout(holder);
+    sides->setContentsMargins(20, 0, 20, 0);
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("slider_panel"));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#slider_panel { background: #111111; border-radius: 10px; }"));
+    sides->addWidget(panel);
+
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    struct Row {
+        QString label;
+        RealSlider*& slider;
+        double from, to;
+        LayerProp prop;
+    };
+    const Row rows[] = {
+        {QStringLiteral("X Position (Left/Right)"), x_slider_, -100, 100, LayerProp::X},
+        {QStringLiteral("Y Position (Up/Down)"), y_slider_, -100, 100, LayerProp::Y},
+        {QStringLiteral("Size Scale"), scale_slider_, 10, 400, LayerProp::Scale},
+        {QStringLiteral("Opacity (Transparency)"), opacity_slider_, 0.1, 1.0, LayerProp::Opacity},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        place(*column, make_label(r.label, arial(12, true)), i == 0 ? 10 : 0, 0);
+        r.slider = new RealSlider(r.from, r.to);
+        const LayerProp prop = r.prop;
+        connect(r.slider, &RealSlider::moved, this,
+                [this, prop](double value) { update_layer_prop(prop, value); });
+        place(*column, r.slider, 5, i + 1 == std::size(rows) ? 15 : 5);
+    }
+    return holder;
+}
+
+RealSlider* StudioWindow::slider(LayerProp prop) const {
+    switch (prop) {
+        case LayerProp::X: return x_slider_;
+        case LayerProp::Y: return y_slider_;
+        case LayerProp::Scale: return scale_slider_;
+        case LayerProp::Opacity: return opacity_slider_;
+    }
+    return nullptr;
+}
+
+void StudioWindow::add_layer(const QString& kind, const QImage& img) {
+    const Layer& layer = layers_.add(kind, img);
+    const QString name = layer.name;
+    refresh_layer_menu();
+    layer_menu_->setCurrentIndex(layer_menu_->findText(name));
+    change_active_layer(name);
+    update_studio_preview();
+}
+
+void StudioWindow::studio_add_png() {
+    if (std::optional<QString> path = hooks_.dialogs.open_file(this, QStringLiteral("PNG Images (*.png)"))) {
+        // A file that cannot be read as a picture adds nothing.
+        if (std::optional<QImage> photo = load_photo(*path))
+            add_layer(QStringLiteral("Photo"), *photo);
+    }
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void StudioWindow::studio_add_dot() {
+    add_layer(QStringLiteral("Dot"), draw_dot(hooks_.global_colour()));
+}
+
+void StudioWindow::studio_add_cross() {
+    add_layer(QStringLiteral("Cross"), draw_cross(hooks_.global_colour()));
+}
+
+void StudioWindow::update_layer_prop(LayerProp prop, double value) {
+    if (layers_.set(prop, value)) update_studio_preview();
+}
+
+void StudioWindow::update_studio_preview() {
+    final_export_image_ = layers_.composite();
+    editor_photo_cache_ = QPixmap::fromImage(on_black(final_export_image_));
+    preview_canvas_->setPixmap(editor_photo_cache_);
+}
+
+void StudioWindow::apply_studio_edits() {
+    std::optional<QImage> saved;
+    if (!layers_.empty()) saved = on_black(final_export_image_);
+    close();
+    if (hooks_.save) hooks_.save(editing_slot_, saved);
+}
+
+void StudioWindow::refresh_layer_menu() {
+    const QString shown = layer_menu_->currentText();
+    layer_menu_->clear();
+    if (layers_.empty()) {
+        layer_menu_->addItem(no_layers);
+        layer_menu_->setCurrentIndex(0);
+        return;
+    }
+    layer_menu_->addItems(layers_.names());
+    // The shown value stays what it was, even where it is no longer in the list.
+    layer_menu_->setPlaceholderText(shown);
+    layer_menu_->setCurrentIndex(layer_menu_->findText(shown));
+}
+
+void StudioWindow::change_active_layer(const QString& layer_name) {
+    if (!layers_.activate(layer_name)) return;
+    const Layer& layer = *layers_.active();
+    x_slider_->set_real_value(layer.x);
+    y_slider_->set_real_value(layer.y);
+    scale_slider_->set_real_value(layer.scale);
+    opacity_slider_->set_real_value(layer.opacity);
+}
+
+}  // namespace trelvo

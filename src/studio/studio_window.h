@@ -1,0 +1,81 @@
+// The window in which a custom slot's crosshair is composed from layers.
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "profiles/profile.h"
+#include "studio/layer_stack.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace trelvo {
+
+class Dialogs;
+class RealSlider;
+
+/// What the studio needs from the program around it.
+struct StudioHooks {
+    Dialogs& dialogs;
+    /// The colour a dot or cross is drawn in when it is added.
+    std::function<QColor()> global_colour;
+    /// Called after "SAVE TO SLOT" has closed the window: the composed image on black, or
+    /// nothing when the stack was empty.
+    std::function<void(SlotNumber, const std::optional<QImage>&)> save;
+};
+
+/// A top-level window, modal to its parent, that owns its widgets and its layer stack and is
+/// deleted when it closes.
+class StudioWindow final : public QWidget {
+    Q_OBJECT
+public:
+    StudioWindow(QWidget* parent, SlotNumber slot, StudioHooks hooks);
+
+    void add_layer(const QString& kind, const QImage& img);
+    void studio_add_png();
+    void studio_add_dot();
+    void studio_add_cross();
+    /// Does nothing while no layer is active.
+    void update_layer_prop(LayerProp prop, double value);
+    void update_studio_preview();
+    void apply_studio_edits();
+    void refresh_layer_menu();
+    void change_active_layer(const QString& layer_name);
+
+    SlotNumber editing_slot() const { return editing_slot_; }
+    const LayerStack& layers() const { return layers_; }
+    /// The last composite, transparent where no layer reaches.
+    const QImage& final_export_image() const { return final_export_image_; }
+
+    QLabel* preview_canvas() const { return preview_canvas_; }
+    QComboBox* layer_menu() const { return layer_menu_; }
+    RealSlider* slider(LayerProp prop) const;
+    QPushButton* save_button() const { return save_button_; }
+
+private:
+    void build_widgets();
+    QWidget* build_add_buttons();
+    QWidget* build_slider_panel();
+
+    SlotNumber editing_slot_;
+    StudioHooks hooks_;
+    LayerStack layers_;
+    QImage final_export_image_;
+    QPixmap editor_photo_cache_;
+
+    QLabel* preview_canvas_ = nullptr;
+    QComboBox* layer_menu_ = nullptr;
+    RealSlider* x_slider_ = nullptr;
+    RealSlider* y_slider_ = nullptr;
+    RealSlider* scale_slider_ = nullptr;
+    RealSlider* opacity_slider_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+};
+
+}  // namespace trelvo

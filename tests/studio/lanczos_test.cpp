@@ -1,0 +1,202 @@
+#include "studio/lanczos.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace trelvo {
+namespace {
+
+// The reference works in doubles straight from the kernel's definition: each output sample is
+// the kernel-weighted mean of every source sample, the kernel centred at (i + 0.5) · in / out
+// and stretched by in / out when reducing; colours are weighted by alpha.
+double kernel(double x) {
+    if (x == 0) return 1;
+    if (std::abs(x) >= 3) return 0;
+    const double px = std::numbers::pi * x;
+    return std::sin(px) * std::sin(px / 3) / (px * px / 3);
+}
+
+std::vector<double> reference_axis(const std::vector<double>& in, int out) {
+    const int n = int(in.size());
+    const double scale = double(n) / out, stretch = std::max(1.0, scale);
+    std::vector<double> result(out);
+    for (int i = 0; i < out; ++i) {
+        double sum = 0, weights = 0;
+        for (int j = 0; j < n; ++j) {
+            const double w = kernel(((j + 0.5) - (i + 0.5) * scale) / stretch);
+            sum += w * in[j];
+            weights += w;
+        }
+        result[i] = sum / weights;
+    }
+    return result;
+}
+
+/// Premultiplied channels in [0, 255] as doubles: plane[c][y][x].
+using Plane = std::vector<std::vector<std::vector<double>>>;
+
+Plane reference_resize(const QImage& img, int w, int h) {
+    const QImage src = img.convertToFormat(QImage::Format_RGBA8888);
+    Plane in(4, std::vector<std::vector<double>>(src.height(), std::vector<double>(src.width())));
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            const uchar* p = src.constScanLine(y) + 4 * x;
+            for (int c = 0; c < 3; ++c) in[c][y][x] = p[c] * p[3] / 255.0;
+            in[3][y][x] = p[3];
+        }
+    Plane out(4, std::vector<std::vector<double>>(h, std::vector<double>(w)));
+    for (int c = 0; c < 4; ++c) {
+        std::vector<std::vector<double>> rows;  // horizontal first
+        for (const auto& row : in[c]) rows.push_back(reference_axis(row, w));
+        for (int x = 0; x < w; ++x) {
+            std::vector<double> column;
+            for (const auto& row : rows) column.push_back(row[x]);
+            const std::vector<double> resized = reference_axis(column, h);
+            for (int y = 0; y < h; ++y) out[c][y][x] = std::clamp(resized[y], 0.0, 255.0);
+        }
+    }
+    return out;
+}
+
+/// Compares alpha and the premultiplied colours: a colour of a nearly transparent pixel is
+/// only known to within 255 / alpha of a step. The passes store whole numbers, the first one's
+/// rounding carried through the second kernel, whose weights sum to 1 but not their sizes.
+void expect_matches_reference(const QImage& source, int w, int h, double tolerance = 1.5) {
+    const QImage got = lanczos3_resize(source, w, h);
+    ASSERT_EQ(got.size(), QSize(w, h));
+    ASSERT_EQ(got.format(), QImage::Format_RGBA8888);
+    const Plane want = reference_resize(source, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uchar* p = got.constScanLine(y) + 4 * x;
+            ASSERT_NEAR(p[3], want[3][y][x], tolerance) << "alpha at " << x << "," << y;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(p[c] * p[3] / 255.0, want[c][y][x], tolerance + 0.5)
+                    << "channel " << c << " at " << x << "," << y;
+        }
+}
+
+/// Varied but bounded away from 0 and 255, so that the kernel's overshoot stays in range and
+/// no stored pass has to clip.
+QImage pattern(int w, int h, bool with_alpha) {
+    QImage img(w, h, QImage::Format_RGBA8888);
+    auto wave = [](double mid, double amp, double t) {
+        return int(std::lround(mid + amp * std::sin(t)));
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = with_alpha ? wave(150, 80, x * 0.9 + y * 1.7) : 255;
+            img.setPixelColor(
+                x, y,
+                QColor(wave(128, 90, x * 1.3 + y * 0.4), wave(128, 90, x * 0.5 - y * 1.1),
+                       wave(128, 90, (x * x + y) * 0.21), a));
+        }
+    return img;
+}
+
+struct ResizeCase {
+    const char* what;
+    int src_w, src_h, w, h;
+    bool alpha;
+};
+
+class AgainstTheDefinition : public testing::TestWithParam<ResizeCase> {};
+
+TEST_P(AgainstTheDefinition, EveryPixelAgrees) {
+    const ResizeCase& c = GetParam();
+    expect_matches_reference(pattern(c.src_w, c.src_h, c.alpha), c.w, c.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgainstTheDefinition,
+    testing::Values(ResizeCase{"reduction by 3", 12, 9, 4, 3, false},
+                    ResizeCase{"reduction by 7.5, widened kernel", 45, 30, 6, 4, false},
+                    ResizeCase{"uneven reduction", 37, 23, 10, 9, true},
+                    ResizeCase{"enlargement", 4, 3, 11, 7, false},
+                    ResizeCase{"enlargement with alpha", 5, 5, 17, 13, true},
+                    ResizeCase{"stretch one way, squeeze the other", 30, 6, 10, 20, true},
+                    ResizeCase{"one axis unchanged", 20, 8, 20, 3, true}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Left half transparent blue, right half opaque red. Weighting colours by alpha keeps the blue
+// of invisible pixels out of the edge, in both directions.
+TEST(Lanczos3, TransparentPixelsLendNoColourToAnEdge) {
+    QImage img(12, 12, QImage::Format_RGBA8888);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            img.setPixelColor(x, y, x < 6 ? QColor(0, 0, 255, 0) : QColor(255, 0, 0, 255));
+    for (QSize size : {QSize(5, 5), QSize(31, 31)}) {
+        expect_matches_reference(img, size.width(), size.height());
+        const QImage out = lanczos3_resize(img, size.width(), size.height());
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QColor px = out.pixelColor(x, y);
+                if (px.alpha() == 0) continue;
+                EXPECT_EQ(px.blue(), 0) << x << "," << y;
+                EXPECT_EQ(px.green(), 0) << x << "," << y;
+                if (px.alpha() >= 16) {
+                    EXPECT_GE(px.red(), 250) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(Lanczos3, TheRequestedSizeGivesThePictureBackUnchanged) {
+    const QImage img = pattern(9, 7, true);
+    EXPECT_EQ(lanczos3_resize(img, 9, 7), img);
+    EXPECT_EQ(ResizeSource(img).resized(9, 7), img);
+}
+
+TEST(Lanczos3, WeightsAreNormalisedAndWidenedOnReduction) {
+    struct Case {
+        int in, out, widest;
+    };
+    // Support 3 · max(in / out, 1) on either side of the centre.
+    for (const Case c : {Case{4000, 400, 61}, Case{200, 100, 13}, Case{10, 40, 7}}) {
+        const AxisWeights aw = lanczos3_weights(c.in, c.out);
+        int widest = 0;
+        for (int i = 0; i < c.out; ++i) {
+            std::int64_t sum = 0;
+            for (int k = 0; k < aw.count[i]; ++k) sum += aw.weights[i * aw.max_taps + k];
+            EXPECT_NEAR(double(sum), double(1 << AxisWeights::weight_bits), aw.count[i]);
+            EXPECT_GE(aw.first[i], 0);
+            EXPECT_LE(aw.first[i] + aw.count[i], c.in);
+            widest = std::max(widest, aw.count[i]);
+        }
+        EXPECT_LE(widest, c.widest) << c.in << " -> " << c.out;
+        EXPECT_GE(widest, c.widest - 2) << c.in << " -> " << c.out;
+    }
+}
+
+// A large picture is reduced through one copy made from it; the result stays close to the
+// direct reduction, and a small picture is resized directly.
+TEST(ResizeSource, ReductionsOfALargePictureStayCloseToTheDirectOnes) {
+    QImage big(1700, 1300, QImage::Format_RGBA8888);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixelColor(
+                x, y,
+                QColor(x * 255 / 1699, y * 255 / 1299, 64 + (x + y) / 30, 128 + x * 127 / 1699));
+    const ResizeSource source(big);
+    for (int side : {300, 90, 10}) {
+        const QImage direct = lanczos3_resize(big, side, side);
+        const QImage via = source.resized(side, side);
+        int worst = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                for (int c = 0; c < 4; ++c)
+                    worst = std::max(worst, std::abs(int(direct.constScanLine(y)[4 * x + c]) -
+                                                     int(via.constScanLine(y)[4 * x + c])));
+        EXPECT_LE(worst, 3) << "side " << side;
+    }
+    const QImage small = pattern(190, 150, true);
+    EXPECT_EQ(ResizeSource(small).resized(200, 200), lanczos3_resize(small, 200, 200));
+    EXPECT_EQ(ResizeSource(small).resized(37, 400), lanczos3_resize(small, 37, 400));
+}
+
+}  // namespace
+}  // namespace trelvo

@@ -1,0 +1,331 @@
+#include "studio/studio_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app_harness.h"
+#include "studio/compositor.h"
+#include "studio/real_slider.h"
+#include "test_profiles.h"
+
+namespace trelvo::test {
+namespace {
+
+std::vector<StudioWindow*> open_studios(const AppHarness& h) {
+    std::vector<StudioWindow*> out;
+    for (auto* w : h.root.findChildren<StudioWindow*>())
+        if (w->isVisible()) out.push_back(w);
+    return out;
+}
+
+StudioWindow* the_studio(const AppHarness& h) {
+    auto all = open_studios(h);
+    EXPECT_EQ(all.size(), 1u);
+    return all.empty() ? nullptr : all.front();
+}
+
+QPushButton* button(const QWidget* w, const QString& caption) {
+    for (auto* b : w->findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    return nullptr;
+}
+
+QStringList menu_items(const QComboBox* menu) {
+    QStringList out;
+    for (int i = 0; i < menu->count(); ++i) out << menu->itemText(i);
+    return out;
+}
+
+bool all_pixels_are(const QImage& img, QRgb colour) {
+    const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (argb.pixel(x, y) != colour) return false;
+    return true;
+}
+
+/// Moves a slider as the player's mouse would: the slider reports the new position.
+void drag(RealSlider* s, double to) { s->setValue(s->position_of(to)); }
+
+/// Picks a name from the layer menu's list with the mouse.
+void pick(QComboBox* menu, const QString& name) {
+    menu->showPopup();
+    QAbstractItemView* view = menu->view();
+    const QModelIndex index = menu->model()->index(menu->findText(name), 0);
+    ASSERT_TRUE(index.isValid()) << name.toStdString();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+/// Runs the event loop until done() holds, for at most two seconds.
+template <class Done>
+bool wait_until(Done done) {
+    QDeadlineTimer deadline(2000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void wait_closed(const QPointer<StudioWindow>& w) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << "the studio window still exists";
+}
+
+TEST(StudioWindow, OpensFromTheStudioButtonWithItsWidgets) {
+    AppHarness h;
+    h.row_button(6, "🎨 Studio")->click();
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->windowTitle(), "Studio - Slot 6");
+    EXPECT_EQ(s->size(), QSize(480, 820));
+    EXPECT_EQ(s->minimumSize(), s->maximumSize()) << "resizable";
+    EXPECT_EQ(s->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(s->parentWidget(), &h.root);
+    EXPECT_TRUE(s->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(s->styleSheet().contains("#050505"));
+
+    QStringList labels;
+    for (auto* l : s->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) labels << l->text();
+    EXPECT_EQ(labels,
+              (QStringList{"CUSTOM STUDIO (SLOT 6)", "200x200 Canvas", "X Position (Left/Right)",
+                           "Y Position (Up/Down)", "Size Scale", "Opacity (Transparency)"}));
+    EXPECT_EQ(s->preview_canvas()->contentsRect().size(), QSize(200, 200));
+    EXPECT_TRUE(s->preview_canvas()->styleSheet().contains("2px solid #0044cc"));
+    for (const char* caption : {"+ Add Photo", "+ Add Dot", "+ Add Cross"}) {
+        QPushButton* b = button(s, caption);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->width(), 120);
+        EXPECT_TRUE(b->styleSheet().contains("#222222"));
+    }
+    QPushButton* save = s->save_button();
+    EXPECT_EQ(save->text(), "SAVE TO SLOT");
+    EXPECT_EQ(save->size(), QSize(200, 45));
+    EXPECT_TRUE(save->styleSheet().contains("#00aa00") && save->styleSheet().contains("#008800"));
+    EXPECT_EQ(s->height() - save->geometry().bottom() - 1, 20) << "20 pixels above the bottom";
+
+    struct Range {
+        LayerProp prop;
+        double from, to;
+    };
+    for (const Range r : {Range{LayerProp::X, -100, 100}, Range{LayerProp::Y, -100, 100},
+                          Range{LayerProp::Scale, 10, 400}, Range{LayerProp::Opacity, 0.1, 1.0}}) {
+        EXPECT_DOUBLE_EQ(s->slider(r.prop)->real_at(s->slider(r.prop)->minimum()), r.from);
+        EXPECT_DOUBLE_EQ(s->slider(r.prop)->real_at(s->slider(r.prop)->maximum()), r.to);
+    }
+    // Widgets lie top to bottom in the order of the window's layout.
+    const int order[] = {s->preview_canvas()->mapTo(s, QPoint()).y(),
+                         button(s, "+ Add Dot")->mapTo(s, QPoint()).y(),
+                         s->layer_menu()->mapTo(s, QPoint()).y(),
+                         s->slider(LayerProp::X)->mapTo(s, QPoint()).y(),
+                         s->slider(LayerProp::Opacity)->mapTo(s, QPoint()).y(),
+                         save->mapTo(s, QPoint()).y()};
+    EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
+}
+
+TEST(StudioWindow, ASlotWithAnImageStillStartsBlackWithNoLayers) {
+    AppHarness h(config_of({{"Default", live_with({1, 2, 3, 4, 5, 6}, {6})}}));
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->layers().empty());
+    EXPECT_EQ(menu_items(s->layer_menu()), QStringList{"No Layers"});
+    EXPECT_EQ(s->layer_menu()->currentText(), "No Layers");
+    EXPECT_TRUE(all_pixels_are(s->preview_canvas()->pixmap().toImage(), qRgb(0, 0, 0)));
+    EXPECT_TRUE(
+        all_pixels_are(s->preview_canvas()->grab(QRect(2, 2, 200, 200)).toImage(), qRgb(0, 0, 0)));
+    EXPECT_TRUE(all_pixels_are(s->final_export_image(), qRgba(0, 0, 0, 0)));
+}
+
+TEST(StudioWindow, SlidersWithoutALayerChangeNothing) {
+    AppHarness h;
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    for (auto prop : {LayerProp::X, LayerProp::Y, LayerProp::Scale, LayerProp::Opacity})
+        drag(s->slider(prop), 0.7);
+    pick(s->layer_menu(), "No Layers");
+    EXPECT_EQ(s->layers().active_index(), -1);
+    EXPECT_TRUE(all_pixels_are(s->final_export_image(), qRgba(0, 0, 0, 0)));
+    button(s, "+ Add Dot")->click();
+    const Layer& dot = s->layers().layers()[0];
+    EXPECT_EQ((std::tuple{dot.x, dot.y, dot.scale, dot.opacity}), (std::tuple{0, 0, 200, 1.0}));
+}
+
+TEST(StudioWindow, PickingALowerLayerMovesTheSlidersToItAndLaterMovesChangeOnlyIt) {
+    AppHarness h;
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    button(s, "+ Add Dot")->click();
+    drag(s->slider(LayerProp::X), -37.6);
+    drag(s->slider(LayerProp::Opacity), 0.4);
+    button(s, "+ Add Cross")->click();
+    EXPECT_EQ(menu_items(s->layer_menu()), (QStringList{"Dot 1", "Cross 2"}));
+    EXPECT_EQ(s->layer_menu()->currentText(), "Cross 2");
+    EXPECT_DOUBLE_EQ(s->slider(LayerProp::X)->real_value(), 0);
+    drag(s->slider(LayerProp::Scale), 333.3);
+
+    pick(s->layer_menu(), "Dot 1");
+    EXPECT_EQ(s->layer_menu()->currentText(), "Dot 1");
+    EXPECT_EQ(s->layers().active_index(), 0);
+    EXPECT_NEAR(s->slider(LayerProp::X)->real_value(), -37, 0.05);
+    EXPECT_NEAR(s->slider(LayerProp::Scale)->real_value(), 200, 0.05);
+    EXPECT_NEAR(s->slider(LayerProp::Opacity)->real_value(), 0.4, 0.001);
+
+    drag(s->slider(LayerProp::Y), 55.5);
+    drag(s->slider(LayerProp::Scale), 120);
+    const Layer& dot = s->layers().layers()[0];
+    const Layer& cross = s->layers().layers()[1];
+    EXPECT_EQ((std::tuple{dot.x, dot.y, dot.scale}), (std::tuple{-37, 55, 120}));
+    EXPECT_EQ((std::tuple{cross.x, cross.y, cross.scale, cross.opacity}),
+              (std::tuple{0, 0, 333, 1.0}));
+    // The preview is the whole stack as it stands, on black.
+    EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
+    const auto shown = QImage::Format_ARGB32_Premultiplied;
+    EXPECT_EQ(s->preview_canvas()->pixmap().toImage().convertToFormat(shown),
+              on_black(composite(s->layers().layers())).convertToFormat(shown));
+}
+
+TEST(StudioWindow, SavingAnEmptyStackClosesAndChangesNothing) {
+    AppHarness h;
+    const QRect overlay_before = h.app->overlay->geometry();
+    h.row_button(6, "🎨 Studio")->click();
+    QPointer<StudioWindow> s = the_studio(h);
+    ASSERT_TRUE(s);
+    s->save_button()->click();
+    wait_closed(s);
+    EXPECT_FALSE(h.app->live.custom_raw_images.contains(6));
+    EXPECT_FALSE(h.app->live.custom_photos.contains(6));
+    EXPECT_EQ(h.app->current_skin, 1);
+    EXPECT_EQ(h.app->overlay->geometry(), overlay_before);
+    EXPECT_EQ(h.root.focusWidget(), &h.root);
+}
+
+TEST(StudioWindow, SavingAStackEquipsTheSlotAt200AroundTheOldCentre) {
+    AppHarness h;
+    h.app->live.color = "#ff8800";
+    h.app->change_skin(2);
+    h.app->open_crosshair_studio(6);
+    QPointer<StudioWindow> s = the_studio(h);
+    ASSERT_TRUE(s);
+    button(s, "+ Add Dot")->click();
+    s->save_button()->click();
+    wait_closed(s);
+
+    EXPECT_EQ(h.app->current_skin, 6);
+    EXPECT_EQ(h.app->overlay->geometry(), QRect(860, 440, 200, 200));
+    const QImage* raw = h.app->live.custom_raw_images.find(6);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->size(), QSize(200, 200));
+    EXPECT_TRUE(h.app->live.custom_photos.contains(6));
+    EXPECT_EQ(raw->pixel(100, 100), qRgba(0xff, 0x88, 0x00, 255));
+    EXPECT_EQ(raw->pixel(0, 0), qRgba(0, 0, 0, 255));
+    EXPECT_EQ(h.overlay_centre(), qRgb(0xff, 0x88, 0x00));
+    EXPECT_EQ(h.root.focusWidget(), &h.root);
+}
+
+TEST(StudioWindow, EquippingAnEmptyCustomSlotOpensItsStudioAndKeepsTheCrosshair) {
+    AppHarness h;
+    const QRect before = h.app->overlay->geometry();
+    h.row_button(6, "Custom 6")->click();
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->editing_slot(), 6);
+    EXPECT_EQ(h.app->current_skin, 1);
+    EXPECT_EQ(h.app->overlay->geometry(), before);
+}
+
+// Key "6" is slot 6's bind in the default profile; the hook delivers it on its own thread.
+TEST(StudioWindow, TheHotkeyOfAnEmptyCustomSlotOpensItsStudioAndOtherHotkeysStillAct) {
+    AppHarness h;
+    h.hook->press("6");
+    ASSERT_TRUE(wait_until([&] { return open_studios(h).size() == 1; }));
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->editing_slot(), 6);
+    EXPECT_EQ(h.app->current_skin, 1);
+    button(s, "+ Add Dot")->click();
+
+    h.hook->press("3");
+    ASSERT_TRUE(wait_until([&] { return h.app->current_skin == 3; }));
+    EXPECT_TRUE(s->isVisible()) << "a hotkey changes the overlay behind the open studio";
+    h.hook->press("6");
+    QTest::qWait(50);
+    EXPECT_EQ(open_studios(h), std::vector<StudioWindow*>{s});
+    EXPECT_EQ(s->layers().names(), QStringList{"Dot 1"});
+}
+
+// One studio at a time: a second request leaves the open one and its layers as they are, and
+// a studio opened later starts afresh in a window of its own.
+TEST(StudioWindow, ASecondOpeningKeepsTheOpenStudio) {
+    AppHarness h;
+    h.app->add_slot_btn->click();  // slot 7, empty
+    h.app->open_crosshair_studio(6);
+    QPointer<StudioWindow> first = the_studio(h);
+    ASSERT_TRUE(first);
+    button(first, "+ Add Cross")->click();
+    h.app->change_skin(7);
+    h.app->open_crosshair_studio(6);
+    EXPECT_EQ(the_studio(h), first.data());
+    EXPECT_EQ(first->editing_slot(), 6);
+    EXPECT_EQ(first->layers().names(), QStringList{"Cross 1"});
+
+    first->close();
+    wait_closed(first);
+    h.app->change_skin(7);
+    StudioWindow* second = the_studio(h);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->editing_slot(), 7);
+    EXPECT_TRUE(second->layers().empty());
+    EXPECT_FALSE(h.app->live.custom_photos.contains(6)) << "closing saved nothing";
+}
+
+TEST(StudioWindow, AddPhotoAsksForAPngAndSkipsWhatCannotBeRead) {
+    AppHarness h;
+    QImage photo(300, 100, QImage::Format_RGBA8888);
+    photo.fill(QColor(0, 0, 255));
+    const QString png = h.dir.filePath("photo.png");
+    ASSERT_TRUE(photo.save(png));
+    const QString text = h.dir.filePath("notes.png");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    h.dialogs->open_answers = {std::nullopt, text, png};
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    for (int i = 0; i < 3; ++i) button(s, "+ Add Photo")->click();
+    EXPECT_TRUE(h.dialogs->all_answers_used());
+    ASSERT_EQ(h.dialogs->open_requests.size(), 3u);
+    EXPECT_EQ(h.dialogs->open_requests[0].label, "PNG Images (*.png)");
+    EXPECT_EQ(h.dialogs->open_requests[0].parent, s);
+    EXPECT_EQ(s->layers().names(), QStringList{"Photo 1"});
+    EXPECT_EQ(s->layers().layers()[0].img.size(), QSize(300, 100));
+    EXPECT_EQ(s->final_export_image().pixel(100, 0), qRgba(0, 0, 255, 255)) << "stretched";
+    EXPECT_TRUE(h.dialogs->errors.empty());
+}
+
+TEST(StudioWindow, ADotKeepsTheColourItWasAddedIn) {
+    AppHarness h;
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    button(s, "+ Add Dot")->click();
+    h.app->live.color = "#0000ff";
+    button(s, "+ Add Dot")->click();
+    EXPECT_EQ(s->layers().layers()[0].img.pixel(100, 100), qRgba(0, 255, 0, 255));
+    EXPECT_EQ(s->layers().layers()[1].img.pixel(100, 100), qRgba(0, 0, 255, 255));
+}
+
+}  // namespace
+}  // namespace trelvo::test

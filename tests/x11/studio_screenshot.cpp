@@ -1,0 +1,109 @@
+// Shows the program with its studio open on three layers (a photo, a dot and a cross) and
+// writes what the X screen shows to a PNG file.
+//
+//   studio_screenshot OUT.png
+#include <QApplication>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/control_window.h"
+#include "app/crosshair_app.h"
+#include "app/dialogs.h"
+#include "app/theme.h"
+#include "platform/window_effects.h"
+#include "studio/real_slider.h"
+#include "studio/studio_window.h"
+
+namespace {
+
+/// Answers the open-file dialog with one picture.
+class OnePicture final : public trelvo::Dialogs {
+public:
+    explicit OnePicture(QString path) : path_(std::move(path)) {}
+    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
+    void show_error(QWidget*, const QString&, const QString&) override {}
+    void show_info(QWidget*, const QString&, const QString&) override {}
+    std::optional<QColor> choose_colour(QWidget*, const QString&, const QColor&) override {
+        return {};
+    }
+    std::optional<QString> save_file(QWidget*, const QString&, const QString&,
+                                     const QString&) override {
+        return {};
+    }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&,
+                                    const QString&) override {
+        return {};
+    }
+    std::optional<QString> open_file(QWidget*, const QString&) override {
+        return path_;
+    }
+
+private:
+    QString path_;
+};
+
+QImage ring_picture() {
+    QImage img(400, 400, QImage::Format_RGBA8888);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(200, 200, 200);
+    g.setColorAt(0.55, QColor(255, 40, 200, 0));
+    g.setColorAt(0.7, QColor(255, 40, 200, 255));
+    g.setColorAt(0.85, QColor(40, 160, 255, 255));
+    g.setColorAt(1.0, QColor(40, 160, 255, 0));
+    p.fillRect(img.rect(), g);
+    return img;
+}
+
+void move(trelvo::StudioWindow& s, trelvo::LayerProp prop, double to) {
+    trelvo::RealSlider* slider = s.slider(prop);
+    slider->setValue(slider->position_of(to));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    trelvo::apply_dark_theme(app);
+    app.setQuitOnLastWindowClosed(false);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("ring.png");
+    ring_picture().save(picture);
+
+    trelvo::ControlWindow root;
+    trelvo::CrosshairApp crosshair(root, {.effects = trelvo::make_window_effects(),
+                                          .dialogs = std::make_unique<OnePicture>(picture),
+                                          .app_dir = dir.path(),
+                                          .resource_dir = trelvo::default_resource_dir()});
+    root.move(80, 60);
+    root.show();
+    crosshair.open_crosshair_studio(6);
+    auto* studio = root.findChild<trelvo::StudioWindow*>();
+    studio->move(600, 90);
+    studio->studio_add_png();
+    move(*studio, trelvo::LayerProp::Scale, 170);
+    studio->studio_add_dot();
+    studio->studio_add_cross();
+    move(*studio, trelvo::LayerProp::Scale, 260);
+    move(*studio, trelvo::LayerProp::Opacity, 0.8);
+
+    int status = 1;
+    QTimer::singleShot(2000, &app, [&] {
+        status = QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+                     QString::fromLocal8Bit(argv[1]))
+                     ? 0
+                     : 1;
+        app.quit();
+    });
+    app.exec();
+    return status;
+}
