@@ -1,0 +1,70 @@
+#include "platform/hook_callbacks.h"
+
+#include <atomic>
+
+#include "platform/key_names.h"
+
+namespace trelvo {
+
+struct HookCallbacks::Entry {
+    // Empty for a callback of every press.
+    std::string hotkey;
+    KeyboardHook::PressCallback any;
+    KeyboardHook::HotkeyCallback key;
+    // Cleared on removal, so that a delivery that copied the list before skips it.
+    std::atomic<bool> live{true};
+};
+
+void HookCallbacks::on_press_any(KeyboardHook::PressCallback callback) {
+    auto e = std::make_shared<Entry>();
+    e->any = std::move(callback);
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(e));
+}
+
+HookStatus HookCallbacks::add_hotkey(const std::string& name,
+                                     KeyboardHook::HotkeyCallback callback) {
+    if (!is_key_name(name)) return HookStatus::invalid_value;
+    auto e = std::make_shared<Entry>();
+    e->hotkey = name;
+    e->key = std::move(callback);
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(e));
+    return HookStatus::ok;
+}
+
+void HookCallbacks::remove_all() {
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_) e->live = false;
+    entries_.clear();
+}
+
+void HookCallbacks::deliver(std::string_view name) {
+    std::vector<std::shared_ptr<Entry>> now;
+    {
+        std::lock_guard lock(mutex_);
+        now = entries_;
+    }
+    const KeyEvent event{std::string(name)};
+    for (const auto& e : now) {
+        if (!e->live) continue;
+        if (e->any)
+            e->any(event);
+        else if (e->hotkey == name)
+            e->key();
+    }
+}
+
+HookCallbacks::Registered HookCallbacks::registered() const {
+    Registered out;
+    std::lock_guard lock(mutex_);
+    for (const auto& e : entries_) {
+        if (e->any)
+            ++out.any_presses;
+        else
+            out.hotkeys.push_back(e->hotkey);
+    }
+    return out;
+}
+
+}  // namespace trelvo
