@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test layer:
-# unit, widgets (offscreen platform) and x11 (Xvfb with openbox, started per test).
+# unit, widgets (offscreen platform), x11 (Xvfb with openbox, started per test) and win32
+# (the Windows core built with mingw-w64 and run under Wine).
 # A layer that has no test to run fails the command.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,4 +21,5 @@ for layer in unit widgets x11; do
     echo "== $layer: $count test programs"
     ctest --test-dir "$build" -L "^${layer}\$" --output-on-failure || status=1
 done
+"$top/scripts/test_win32.sh" || status=1
 exit $status
