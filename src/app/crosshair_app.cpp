@@ -13,6 +13,7 @@
 #include "app/dialogs.h"
 #include "app/switch_button.h"
 #include "app/theme.h"
+#include "overlay/device_pixels.h"
 #include "overlay/overlay_window.h"
 #include "overlay/skins.h"
 #include "platform/keyboard_hook.h"
@@ -40,7 +41,7 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     bind_table_ = std::make_unique<BindTable>(live.keybinds, *services_.hook, bind_posts());
     setup_frame();
     create_overlay();
-    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize screen = device_size(*QGuiApplication::primaryScreen());
     screen_w = screen.width();
     screen_h = screen.height();
     const Origin o = centred_origin(screen_w, screen_h, size);
@@ -99,7 +100,7 @@ void CrosshairApp::load_all_profiles() {
 
 void CrosshairApp::apply_click_through() { effects().apply_click_through(*overlay); }
 
-void CrosshairApp::update_position() { overlay->setGeometry(x, y, size, size); }
+void CrosshairApp::update_position() { overlay->set_device_geometry({x, y, size, size}); }
 
 void CrosshairApp::set_overlay_size(int new_size) {
     if (new_size == size) return;

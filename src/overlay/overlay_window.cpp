@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "overlay/colour_key.h"
+#include "overlay/device_pixels.h"
 #include "platform/window_effects.h"
 
 namespace trelvo {
@@ -17,9 +18,19 @@ OverlayWindow::OverlayWindow(WindowEffects& effects) : QWidget(nullptr), effects
 
 void OverlayWindow::set_frame(QImage frame) {
     frame_ = std::move(frame);
+    // Drawn at the window's own ratio, a pixel of the frame is a pixel of the screen.
+    frame_.setDevicePixelRatio(devicePixelRatioF());
     visible_ = colour_key_region(frame_);
     effects_.apply_colour_key(*this, visible_);
     update();
+}
+
+void OverlayWindow::set_device_geometry(const QRect& device) {
+    setGeometry(logical_geometry(device, devicePixelRatioF()));
+}
+
+QRect OverlayWindow::device_geometry() const {
+    return trelvo::device_geometry(geometry(), devicePixelRatioF());
 }
 
 void OverlayWindow::paintEvent(QPaintEvent*) {

@@ -17,8 +17,8 @@ public:
     /// Window flags the overlay needs before it is first shown (stacking, no focus, no frame).
     virtual void prepare_overlay(QWidget& overlay) = 0;
 
-    /// Shows only the pixels inside region (the frame's non-black pixels); an empty region
-    /// shows nothing at all.
+    /// Shows only the pixels inside region (the frame's non-black pixels, in the screen's own
+    /// pixels, whatever the desktop's scale); an empty region shows nothing at all.
     virtual void apply_colour_key(QWidget& overlay, const QRegion& region) = 0;
 
     /// Makes every pixel of the realised overlay pass mouse input to the window beneath.

@@ -1,0 +1,33 @@
+// The overlay's sides and places are the screen's own pixels, while Qt's widget geometry is in
+// device-independent pixels that Qt multiplies by the screen's scale and rounds (QHighDpi).
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QScreen;
+
+namespace trelvo {
+
+/// Where Qt puts a logical coordinate or length on a screen scaled by dpr.
+int device_from_logical(int logical, qreal dpr);
+
+/// The logical coordinate that Qt puts nearest to device: exactly on it wherever whole logical
+/// numbers reach it (every pixel at 100 % and 200 %, every other pixel at 150 %).
+int logical_from_device(int device, qreal dpr);
+
+/// The shortest logical length that covers at least device pixels; exactly device pixels
+/// wherever one can (50 and 200 at 125, 150, 200 and 250 %).
+int logical_length_covering(int device, qreal dpr);
+
+/// The logical geometry for a rectangle given in device pixels: its corner as near as Qt can
+/// place it, its size covering the whole rectangle.
+QRect logical_geometry(const QRect& device, qreal dpr);
+
+/// The device pixels that Qt gives a logical geometry.
+QRect device_geometry(const QRect& logical, qreal dpr);
+
+/// The screen's size in its own pixels.
+QSize device_size(const QScreen& screen);
+
+}  // namespace trelvo

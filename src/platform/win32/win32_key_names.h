@@ -1,0 +1,25 @@
+// Win32 core, no Qt: virtual-key codes mapped onto the shared key-name table
+// (platform/key_names.h), so that a bind means the same key as on X11.
+#pragma once
+
+#include <string_view>
+
+namespace trelvo::win32 {
+
+/// One key as a low-level keyboard hook reports it.
+struct KeyStroke {
+    unsigned vk = 0;        // virtual-key code
+    unsigned scan = 0;      // scan code as KBDLLHOOKSTRUCT gives it
+    bool extended = false;  // LLKHF_EXTENDED: right ctrl, alt gr, num enter, the arrow block
+};
+
+/// The name of the physical key behind stroke, a view into the shared table; empty for keys
+/// the table has no name for (media keys, the ISO key, the ctrl that alt gr fakes).
+///
+/// The keypad has one name per key whatever the state of num lock: with num lock off it sends
+/// the codes of the arrow and editing block without the extended flag, and those are named
+/// "num 0" to "num 9" and "num ." here. Letters and digits are named by their code, so Shift
+/// does not change the name, and neither does the keyboard layout for them.
+std::string_view key_name(const KeyStroke& stroke);
+
+}  // namespace trelvo::win32

@@ -1,0 +1,29 @@
+// Windows: the Qt adapter that hands the overlay's native window to the Win32 core.
+#pragma once
+
+#include <memory>
+
+#include "platform/window_effects.h"
+
+namespace trelvo {
+
+namespace win32 {
+class TopmostKeeper;
+}
+
+class Win32WindowEffects final : public WindowEffects {
+public:
+    Win32WindowEffects();
+    ~Win32WindowEffects() override;
+
+    void prepare_overlay(QWidget& overlay) override;
+    void apply_colour_key(QWidget& overlay, const QRegion& region) override;
+    void apply_click_through(QWidget& overlay) override;
+    void keep_on_top(QWidget& overlay) override;
+    void set_app_identity(const QString& id) override;
+
+private:
+    std::unique_ptr<win32::TopmostKeeper> keeper_;
+};
+
+}  // namespace trelvo

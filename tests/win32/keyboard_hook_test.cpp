@@ -1,0 +1,97 @@
+// The program's keyboard hook on Windows, through its system-neutral interface.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/win32_keyboard_hook.h"
+#include "test_windows.h"
+
+namespace trelvo::win32::test {
+namespace {
+
+struct Log {
+    void add(std::string entry) {
+        std::lock_guard guard(lock);
+        entries.push_back(std::move(entry));
+        threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::string> snapshot() {
+        std::lock_guard guard(lock);
+        return entries;
+    }
+    std::mutex lock;
+    std::vector<std::string> entries;
+    std::vector<std::thread::id> threads;
+};
+
+struct KeyboardHookOnWindows : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(bring_to_foreground(focused.hwnd()));
+        ASSERT_TRUE(hook.installed());
+    }
+    // Presses vk, and waits until the focused window has it: by then the hook saw it too and
+    // its callbacks are queued, so a short pump lets them run.
+    void press(unsigned vk, bool extended = false) {
+        const size_t before = focused.keys_down.size();
+        send_key({vk, 0, extended});
+        ASSERT_TRUE(pump_until([&] { return focused.keys_down.size() > before; }));
+    }
+    // Waits for n entries, then a little longer for any that should not come.
+    void settle(size_t n = 0) {
+        EXPECT_TRUE(pump_until([&] { return log.snapshot().size() >= n; }));
+        pump_for(100);
+    }
+
+    TestWindow focused{L"focused", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0};
+    Win32KeyboardHook hook;
+    Log log;
+};
+
+TEST_F(KeyboardHookOnWindows, AHotkeyFiresForItsKeyOnlyOnTheHooksThread) {
+    ASSERT_EQ(hook.add_hotkey("2", [&] { log.add("slot 2"); }), HookStatus::ok);
+    ASSERT_EQ(hook.add_hotkey("num enter", [&] { log.add("slot 7"); }), HookStatus::ok);
+    press('1');
+    press('2');
+    press(VK_RETURN);  // the main enter key, not the keypad's
+    press(VK_RETURN, true);
+    press('2');
+    settle(3);
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"slot 2", "slot 7", "slot 2"}));
+    for (std::thread::id t : log.threads) EXPECT_NE(t, std::this_thread::get_id());
+}
+
+TEST_F(KeyboardHookOnWindows, ANameOutsideTheTableIsRefused) {
+    EXPECT_EQ(hook.add_hotkey("numpad 1", [&] { log.add("never"); }), HookStatus::invalid_value);
+    EXPECT_EQ(hook.add_hotkey("", [&] { log.add("never"); }), HookStatus::invalid_value);
+    press(VK_NUMPAD1);
+    settle();
+    EXPECT_TRUE(log.snapshot().empty());
+}
+
+TEST_F(KeyboardHookOnWindows, ACaptureTakesOneKeyAndRemovesEveryCallbackFromInside) {
+    ASSERT_EQ(hook.add_hotkey("3", [&] { log.add("slot 3"); }), HookStatus::ok);
+    hook.remove_all();
+    hook.on_press_any([&](const KeyEvent& e) {
+        log.add("captured " + e.name);
+        hook.remove_all();
+    });
+    press(VK_F7);
+    press('3');
+    settle(1);
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"captured f7"}));
+}
+
+TEST_F(KeyboardHookOnWindows, OneKeyBoundTwiceCallsBothInTheOrderOfRegistration) {
+    ASSERT_EQ(hook.add_hotkey("q", [&] { log.add("slot 2"); }), HookStatus::ok);
+    ASSERT_EQ(hook.add_hotkey("q", [&] { log.add("slot 6"); }), HookStatus::ok);
+    press('Q');
+    settle(2);
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"slot 2", "slot 6"}));
+}
+
+}  // namespace
+}  // namespace trelvo::win32::test

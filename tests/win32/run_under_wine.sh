@@ -1,0 +1,38 @@
+#!/bin/bash
+# Runs a Windows test executable under Wine on the current X display and returns its exit
+# code. The Wine prefix lives in the build folder (WINEPREFIX, required); the first start
+# creates it. Its wineserver is stopped afterwards through wineserver itself.
+#
+#   WINEPREFIX=<build>/wineprefix run_under_wine.sh TEST.exe [args...]
+set -u
+
+readonly test_timeout_s=300
+
+[[ $# -ge 1 && -n ${WINEPREFIX:-} ]] || { echo "usage: WINEPREFIX=DIR $0 TEST.exe [args...]" >&2; exit 2; }
+[[ -n ${DISPLAY:-} ]] || { echo "$0: Wine needs an X display for windows and hooks" >&2; exit 2; }
+for tool in wine wineboot wineserver; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is not installed" >&2; exit 125; }
+done
+
+export WINEPREFIX
+export WINEDEBUG=-all
+# No Mono or Gecko: the prefix is made without asking to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+stop_wineserver() {
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+    return 0
+}
+trap stop_wineserver EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+mkdir -p "$WINEPREFIX"
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    echo "creating the Wine prefix $WINEPREFIX"
+    wineboot --init >/dev/null 2>&1
+    wineserver -w
+fi
+
+timeout --kill-after=10 "$test_timeout_s" wine "$@"

@@ -1,0 +1,49 @@
+// Windows, input and message pumping for the core's tests under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/win32/win32_key_names.h"
+
+namespace trelvo::win32::test {
+
+/// A top-level or child window of the tests' own class that records the keys it receives.
+class TestWindow {
+public:
+    TestWindow(const wchar_t* title, DWORD style, DWORD ex_style, HWND parent = nullptr,
+               RECT place = {100, 100, 300, 300});
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+
+    /// Virtual-key codes of the WM_KEYDOWN and WM_SYSKEYDOWN messages it got, in order.
+    std::vector<unsigned> keys_down;
+
+private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    HWND hwnd_ = nullptr;
+};
+
+/// Dispatches this thread's messages until done() holds or timeout_ms pass; returns done().
+bool pump_until(const std::function<bool()>& done, int timeout_ms = 3000);
+
+/// Dispatches this thread's messages for ms milliseconds.
+void pump_for(int ms);
+
+/// Makes hwnd the foreground window, with the keyboard focus; true once Windows says so.
+bool bring_to_foreground(HWND hwnd);
+
+/// One press and release of stroke through SendInput, as a keyboard would make it.
+void send_key(const KeyStroke& stroke);
+void send_key_down(const KeyStroke& stroke);
+void send_key_up(const KeyStroke& stroke);
+
+/// Whether upper lies above lower in the z-order of top-level windows.
+bool is_above(HWND upper, HWND lower);
+
+}  // namespace trelvo::win32::test
