@@ -1,6 +1,7 @@
 // The control window's widgets, the colour choice and the save button.
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -195,14 +196,28 @@ void CrosshairApp::choose_color() {
 }
 
 void CrosshairApp::save_all_profiles() {
+    // A file the start could not read in full is kept beside the new one, under a name the
+    // question shows.
+    const QString backup =
+        config_unread_ && entry_exists(config_path) ? backup_path_for(config_path) : QString();
+    const QString kept = backup.isEmpty() ? QString()
+                                          : QStringLiteral(
+                                                "\n\nIt could not be read in full, so it "
+                                                "will be kept as ") +
+                                                QFileInfo(backup).fileName() + QStringLiteral(".");
     if (QFile::exists(config_path) &&
         !dialogs().ask_yes_no(&root, QStringLiteral("Overwrite Save?"),
                               QStringLiteral("A save file already exists in this directory:\n") +
                                   app_dir +
                                   QStringLiteral("\n\nDo you want to override and delete the old "
-                                                 "save file?")))
+                                                 "save file?") +
+                                  kept))
         return;
     std::optional<QString> failure = save_live_state_to_dict();
+    if (!failure && !backup.isEmpty()) {
+        failure = keep_backup(config_path, backup);
+        if (!failure) config_unread_ = false;
+    }
     if (!failure)
         failure = write_file_atomically(config_path, config_text(profiles, current_profile_name));
     if (failure) {

@@ -84,6 +84,7 @@ void CrosshairApp::load_all_profiles() {
     profiles = std::move(start.profiles);
     current_profile_name = std::move(start.current_profile_name);
     live = std::move(start.live);
+    config_unread_ = start.unread_file;
 }
 
 void CrosshairApp::apply_click_through() { effects().apply_click_through(*overlay); }

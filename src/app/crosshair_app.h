@@ -145,6 +145,8 @@ private:
     AppServices services_;
     QVBoxLayout* skin_list_layout_ = nullptr;
     QTimer save_caption_timer_;
+    /// The configuration file at start was not read in full; the next save keeps a backup.
+    bool config_unread_ = false;
 };
 
 }  // namespace trelvo

@@ -1,10 +1,6 @@
 #include "profiles/config_file.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <algorithm>
-
-#include "profiles/json_text.h"
+#include "profiles/json_scan.h"
 
 // What the program starts with, by what the file holds:
 //
@@ -47,40 +43,60 @@ StartState builtin_start() {
     return StartState{std::move(table), default_profile_name, std::move(live)};
 }
 
-std::optional<Json> read_json_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    return parsed;
+StartState unread_builtin_start() {
+    StartState start = builtin_start();
+    start.unread_file = true;
+    return start;
 }
 
-ProfileTable table_from_json(const Json& profiles) {
+const QString current_member = QStringLiteral("current_profile");
+const QString profiles_member = QStringLiteral("profiles");
+
+// The two members a save writes, as a parser keeps repeated names: the last one counts. Any
+// other member, or a repetition, would be lost by a save.
+struct FileMembers {
+    std::string_view current, profiles;
+    bool all_kept = true;
+};
+
+FileMembers file_members(const std::vector<JsonMember>& members) {
+    FileMembers found;
+    for (const JsonMember& member : members) {
+        std::string_view* slot = member.name == current_member    ? &found.current
+                                 : member.name == profiles_member ? &found.profiles
+                                                                  : nullptr;
+        if (!slot || !slot->empty()) found.all_kept = false;
+        if (slot) *slot = member.value;
+    }
+    return found;
+}
+
+// Every member is kept as read; a record that is no JSON cannot occur, the whole text being
+// JSON already.
+ProfileTable table_from_members(const std::vector<JsonMember>& members) {
     ProfileTable table;
-    for (const auto& [name, record] : profiles.items()) {
-        table.set(QString::fromStdString(name), record);
+    for (const JsonMember& member : members) {
+        table.set(member.name, *Profile::from_json_text(member.value));
     }
     return table;
 }
 
-QString wanted_name(const Json& file, const ProfileTable& table) {
-    const auto it = file.find("current_profile");
-    if (it == file.end() || !it->is_string()) return default_profile_name;
-    const QString name = QString::fromStdString(it->get<std::string>());
-    return table.contains(name) ? name : default_profile_name;
+QString wanted_name(std::string_view current, const ProfileTable& table) {
+    const std::optional<QString> name = json_string_value(current);
+    return name && table.contains(*name) ? *name : default_profile_name;
 }
 
 // The wanted record first; if it is refused, "Default", then the rest in table order.
 std::vector<QString> try_order(const ProfileTable& table, const QString& wanted) {
     std::vector<QString> names{wanted};
-    const auto add = [&](const QString& name) {
-        if (table.contains(name) && std::find(names.begin(), names.end(), name) == names.end()) {
-            names.push_back(name);
+    if (wanted != default_profile_name && table.contains(default_profile_name)) {
+        names.push_back(default_profile_name);
+    }
+    for (const auto& entry : table) {
+        if (entry.first != wanted && entry.first != default_profile_name) {
+            names.push_back(entry.first);
         }
-    };
-    add(default_profile_name);
-    for (const auto& entry : table) add(entry.first);
+    }
     return names;
 }
 
@@ -104,44 +120,41 @@ StartState start_from_table(ProfileTable table, const QString& wanted) {
 
 }  // namespace
 
+StartState start_state_from_text(std::string_view text) {
+    const auto members = json_object_members(text);
+    if (!members) return unread_builtin_start();
+    const FileMembers file = file_members(*members);
+    const auto profiles = json_object_members(file.profiles);
+    if (!profiles) return unread_builtin_start();
+    ProfileTable table = table_from_members(*profiles);
+    const QString wanted = wanted_name(file.current, table);
+    StartState start = start_from_table(std::move(table), wanted);
+    start.unread_file = !file.all_kept;
+    return start;
+}
+
 StartState load_start_state(const QString& path) {
-    const std::optional<Json> file = read_json_file(path);
-    if (!file) return builtin_start();
-    const auto profiles = file->find("profiles");
-    if (profiles == file->end() || !profiles->is_object()) return builtin_start();
-    ProfileTable table = table_from_json(*profiles);
-    const QString wanted = wanted_name(*file, table);
-    return start_from_table(std::move(table), wanted);
+    const FileRead file = read_regular_file(path);
+    if (file.status == FileRead::missing) return builtin_start();
+    if (file.status == FileRead::unreadable) return unread_builtin_start();
+    return start_state_from_text(
+        std::string_view(file.bytes.constData(), size_t(file.bytes.size())));
 }
 
 std::string config_text(const ProfileTable& profiles, const QString& current_profile_name) {
     std::string out = "{\"current_profile\": ";
-    append_json_text(out, Json(current_profile_name.toStdString()));
+    append_json_string(out, current_profile_name);
     out += ", \"profiles\": {";
     const char* separator = "";
     for (const auto& [name, record] : profiles) {
         out += separator;
-        append_json_text(out, Json(name.toStdString()));
+        append_json_string(out, name);
         out += ": ";
-        append_json_text(out, record);
+        out += record.text();
         separator = ", ";
     }
     out += "}}";
     return out;
-}
-
-std::optional<QString> write_file_atomically(const QString& path, const std::string& text) {
-    QSaveFile file(path);
-    // Writing in place would truncate the old file before the new text is whole.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const auto size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    return std::nullopt;
 }
 
 }  // namespace trelvo

@@ -41,9 +41,55 @@ Failure reader_failure(const QImageReader& reader) { return Failure{reader.error
 
 std::optional<Failure> size_failure(const QSize& size) {
     if (!size.isValid()) return Failure{QStringLiteral("Image size cannot be read")};
-    if (qint64(size.width()) * size.height() <= max_image_pixels) return std::nullopt;
+    if (qint64(size.width()) * size.height() <= max_image_pixels &&
+        size.width() <= max_image_side && size.height() <= max_image_side) {
+        return std::nullopt;
+    }
     return Failure{
         QStringLiteral("Image is too large: %1x%2").arg(size.width()).arg(size.height())};
+}
+
+quint32 big_endian32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3];
+}
+
+const QByteArray png_signature("\x89PNG\r\n\x1a\n", 8);
+
+bool is_dropped_chunk(QByteArrayView type) {
+    return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "iCCP";
+}
+
+// The chunks of a PNG as far as they are whole, without the dropped ones; a chunk that
+// declares more bytes than follow it is refused. Bytes too few to start a chunk are left to
+// the decoder.
+Result<QByteArray> checked_png(const QByteArray& bytes) {
+    QByteArray kept = png_signature;
+    qsizetype at = png_signature.size();
+    while (bytes.size() - at >= 8) {
+        const quint32 length = big_endian32(bytes.constData() + at);
+        const QByteArrayView type(bytes.constData() + at + 4, 4);
+        const qint64 present = bytes.size() - at - 12;
+        if (qint64(length) > present) {
+            return Failure{QStringLiteral("PNG chunk %1 declares %2 bytes, %3 are present")
+                               .arg(QLatin1String(type.toByteArray()))
+                               .arg(length)
+                               .arg(std::max<qint64>(present, 0))};
+        }
+        if (!is_dropped_chunk(type)) kept += QByteArrayView(bytes).sliced(at, 12 + length);
+        at += 12 + qsizetype(length);
+    }
+    return kept += QByteArrayView(bytes).sliced(at);
+}
+
+// A GIF is decoded onto its logical screen, which its first frame, the size the reader
+// reports, may not fill.
+QSize gif_canvas(const QByteArray& bytes) {
+    if (bytes.size() < 10 || !(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))) {
+        return {};
+    }
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData());
+    return {u[6] | u[7] << 8, u[8] | u[9] << 8};
 }
 
 Result<QImage> read_image(const QByteArray& bytes) {
@@ -54,8 +100,11 @@ Result<QImage> read_image(const QByteArray& bytes) {
     reader.setAllocationLimit(allocation_limit_mib);
     if (!reader.canRead()) return reader_failure(reader);
     if (auto failure = size_failure(reader.size())) return *failure;
+    if (auto failure = size_failure(reader.size().expandedTo(gif_canvas(bytes)))) return *failure;
     QImage image;
     if (!reader.read(&image)) return reader_failure(reader);
+    // The header may have told less than the decoder made.
+    if (auto failure = size_failure(image.size())) return *failure;
     return image;
 }
 
@@ -76,7 +125,12 @@ Result<QByteArray> decode_base64(const QString& text) {
     return QByteArray::fromBase64(chars);
 }
 
-Result<QImage> decode_picture(const QByteArray& bytes) { return read_image(bytes); }
+Result<QImage> decode_picture(const QByteArray& bytes) {
+    if (!bytes.startsWith(png_signature)) return read_image(bytes);
+    Result<QByteArray> png = checked_png(bytes);
+    if (!png) return Failure{png.error()};
+    return read_image(png.value());
+}
 
 Result<QImage> decode_image(const QString& base64_str) {
     Result<QByteArray> bytes = decode_base64(base64_str);

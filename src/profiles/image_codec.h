@@ -9,8 +9,12 @@
 
 namespace trelvo {
 
-/// Pictures with more pixels than this are refused before they are decoded.
+/// Pictures with more pixels than this are refused: before they are decoded where the header
+/// tells, and in any case once decoded.
 inline constexpr qint64 max_image_pixels = 4096LL * 4096LL;
+
+/// The longest side PNG (libpng) writes; a longer picture could not be written back.
+inline constexpr int max_image_side = 1000000;
 
 /// PNG in memory, Base64 with the standard alphabet and padding, no line breaks.
 Result<QString> encode_image(const QImage& image);
@@ -19,7 +23,11 @@ Result<QString> encode_image(const QImage& image);
 /// bytes as a picture of any format the image library knows, keeping its size and format.
 Result<QImage> decode_image(const QString& base64_str);
 
-/// The picture step of decode_image alone: bytes of any format the image library knows.
+/// The picture step of decode_image alone: bytes of any format the image library knows. A
+/// picture is accepted only when encode_image can write it back. PNG chunks that declare more
+/// bytes than there are are refused before anything is allocated for them; text and colour
+/// profile chunks are dropped unread (they hold no pixels, and their compressed forms could
+/// unpack to any size).
 Result<QImage> decode_picture(const QByteArray& bytes);
 
 /// The Base64 step of decode_image alone.

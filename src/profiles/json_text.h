@@ -11,6 +11,9 @@ namespace trelvo {
 /// everything outside U+0020..U+007E; the slash unescaped; no line break at the end.
 std::string to_json_text(const Json& value);
 
+/// A record's text, as held.
+inline const std::string& to_json_text(const Profile& record) { return record.text(); }
+
 /// to_json_text appended to out, so that a whole file is built without copying its records.
 void append_json_text(std::string& out, const Json& value);
 

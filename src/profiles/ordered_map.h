@@ -1,12 +1,17 @@
 // A small map that keeps its entries in the order of insertion, as the profile files do.
 #pragma once
 
-#include <algorithm>
+#include <QHashFunctions>
+#include <QString>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace trelvo {
 
+/// Look-ups and insertions at the end cost constant time (a hash index beside the entries),
+/// so that building a table of n entries is linear in n; erasing costs linear time.
 template <class K, class V>
 class OrderedMap {
 public:
@@ -20,34 +25,42 @@ public:
     const_iterator end() const { return items_.end(); }
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
-    void clear() { items_.clear(); }
+    void clear() {
+        items_.clear();
+        index_.clear();
+    }
 
     const V* find(const K& key) const {
-        auto it = std::find_if(items_.begin(), items_.end(),
-                               [&](const value_type& e) { return e.first == key; });
-        return it == items_.end() ? nullptr : &it->second;
+        const auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &items_[it->second].second;
     }
     V* find(const K& key) { return const_cast<V*>(std::as_const(*this).find(key)); }
-    bool contains(const K& key) const { return find(key) != nullptr; }
+    bool contains(const K& key) const { return index_.count(key) != 0; }
 
     /// Replaces the value in its place, or appends a new entry at the end.
     V& set(const K& key, V value) {
         if (V* v = find(key)) return *v = std::move(value);
+        index_.emplace(key, items_.size());
         return items_.emplace_back(key, std::move(value)).second;
     }
 
     bool erase(const K& key) {
-        auto it = std::find_if(items_.begin(), items_.end(),
-                               [&](const value_type& e) { return e.first == key; });
-        if (it == items_.end()) return false;
-        items_.erase(it);
+        const auto it = index_.find(key);
+        if (it == index_.end()) return false;
+        const size_t at = it->second;
+        index_.erase(it);
+        items_.erase(items_.begin() + std::ptrdiff_t(at));
+        for (size_t i = at; i < items_.size(); ++i) index_[items_[i].first] = i;
         return true;
     }
 
-    friend bool operator==(const OrderedMap&, const OrderedMap&) = default;
+    friend bool operator==(const OrderedMap& a, const OrderedMap& b) {
+        return a.items_ == b.items_;
+    }
 
 private:
     std::vector<value_type> items_;
+    std::unordered_map<K, size_t> index_;
 };
 
 }  // namespace trelvo

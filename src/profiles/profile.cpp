@@ -6,6 +6,8 @@
 #include <string>
 
 #include "profiles/image_codec.h"
+#include "profiles/json_scan.h"
+#include "profiles/json_text.h"
 
 namespace trelvo {
 namespace {
@@ -49,8 +51,13 @@ std::optional<SlotNumber> slot_from_name(const std::string& name) {
     return SlotNumber(n);
 }
 
+Failure too_many(const char* member) {
+    return member_failure(member, QStringLiteral("more than %1 entries").arg(max_record_slots));
+}
+
 Result<std::vector<SlotNumber>> read_active_slots(const Json& value) {
     if (!value.is_array()) return member_failure("active_slots", "not an array");
+    if (value.size() > max_record_slots) return too_many("active_slots");
     std::vector<SlotNumber> numbers;
     for (const Json& element : value) {
         const auto slot = slot_from_value(element);
@@ -64,6 +71,7 @@ using Binds = OrderedMap<SlotNumber, std::optional<KeyName>>;
 
 Result<Binds> read_keybinds(const Json& value) {
     if (!value.is_object()) return member_failure("keybinds", "not an object");
+    if (value.size() > max_record_slots) return too_many("keybinds");
     Binds binds;
     for (const auto& [name, key] : value.items()) {
         const auto slot = slot_from_name(name);
@@ -92,7 +100,9 @@ using Images = OrderedMap<SlotNumber, QImage>;
 
 Result<Images> read_images(const Json& value) {
     if (!value.is_object()) return member_failure("images", "not an object");
+    if (value.size() > max_record_slots) return too_many("images");
     Images images;
+    qint64 pixels = 0;
     for (const auto& [name, text] : value.items()) {
         const auto slot = slot_from_name(name);
         if (!slot) return not_a_slot("images", quoted(name));
@@ -101,17 +111,43 @@ Result<Images> read_images(const Json& value) {
         }
         Result<QImage> image = decode_image(QString::fromStdString(text.get<std::string>()));
         if (!image) return member_failure("images", quoted(name) + ": " + image.error());
+        pixels += qint64(image.value().width()) * image.value().height();
+        if (pixels > max_record_pixels) {
+            return member_failure(
+                "images",
+                QStringLiteral("the pictures hold more than %1 pixels").arg(max_record_pixels));
+        }
         images.set(*slot, std::move(image.value()));
     }
     return images;
 }
 
-std::optional<Failure> missing_member(const Profile& record) {
-    if (!record.is_object()) return Failure{QStringLiteral("The profile is not a JSON object")};
-    for (const char* member : {"active_slots", "keybinds", "color", "images"}) {
-        if (!record.contains(member)) return member_failure(member, "missing");
+constexpr const char* record_members[] = {"active_slots", "keybinds", "color", "images"};
+
+// Deep enough for the four members' own shapes; deeper is refused before nlohmann, whose
+// copies and dumps recurse, holds any of it.
+constexpr size_t max_member_depth = 2;
+
+// The four members' values as nlohmann holds them (the last of repeated names, as a parser
+// would keep it); unknown members are not read at all.
+Result<std::vector<Json>> known_members(const Profile& record) {
+    const auto members = json_object_members(record.text());
+    if (!members) return Failure{QStringLiteral("The profile is not a JSON object")};
+    std::vector<Json> values;
+    for (const char* name : record_members) {
+        const QLatin1String wanted(name);
+        const auto it = std::find_if(members->rbegin(), members->rend(),
+                                     [&](const JsonMember& m) { return m.name == wanted; });
+        if (it == members->rend()) return member_failure(name, "missing");
+        if (json_depth(it->value) > max_member_depth)
+            return member_failure(name, "nested too deeply");
+        Json value = Json::parse(it->value, nullptr, false);
+        if (value.is_discarded()) {
+            return member_failure(name, "holds a number or text that cannot be read");
+        }
+        values.push_back(std::move(value));
     }
-    return std::nullopt;
+    return values;
 }
 
 bool is_hex_digit(QChar c) {
@@ -129,15 +165,25 @@ Json keybinds_record(const Binds& binds) {
 
 }  // namespace
 
+Profile::Profile(const Json& value) : text_(to_json_text(value)) {}
+
+std::optional<Profile> Profile::from_json_text(std::string_view json_text) {
+    std::optional<std::string> text = canonical_json(json_text);
+    if (!text) return std::nullopt;
+    Profile record;
+    record.text_ = std::move(*text);
+    return record;
+}
+
 Profile default_profile() {
     Json keybinds = Json::object();
     for (int slot = 1; slot <= 6; ++slot) keybinds[std::to_string(slot)] = std::to_string(slot);
-    Profile record = Json::object();
+    Json record = Json::object();
     record["active_slots"] = {1, 2, 3, 4, 5, 6};
     record["keybinds"] = std::move(keybinds);
     record["color"] = default_colour.toStdString();
     record["images"] = Json::object();
-    return record;
+    return Profile(record);
 }
 
 ProfileTable builtin_profile_table() {
@@ -156,14 +202,16 @@ bool is_colour_string(const QString& text) {
 }
 
 Result<LiveState> live_state_from_record(const Profile& record) {
-    if (auto failure = missing_member(record)) return *failure;
-    auto numbers = read_active_slots(record["active_slots"]);
+    Result<std::vector<Json>> members = known_members(record);
+    if (!members) return Failure{members.error()};
+    const std::vector<Json>& m = members.value();
+    auto numbers = read_active_slots(m[0]);
     if (!numbers) return Failure{numbers.error()};
-    auto binds = read_keybinds(record["keybinds"]);
+    auto binds = read_keybinds(m[1]);
     if (!binds) return Failure{binds.error()};
-    auto colour = read_colour(record["color"]);
+    auto colour = read_colour(m[2]);
     if (!colour) return Failure{colour.error()};
-    auto images = read_images(record["images"]);
+    auto images = read_images(m[3]);
     if (!images) return Failure{images.error()};
     LiveState live{std::move(numbers.value()), std::move(binds.value()), colour.value(), {}, {}};
     for (const auto& [slot, raw] : images.value()) {
@@ -180,12 +228,12 @@ Result<Profile> record_from_live_state(const LiveState& live) {
         if (!text) return member_failure("images", QString::number(slot) + ": " + text.error());
         images[std::to_string(slot)] = text.value().toStdString();
     }
-    Profile record = Json::object();
+    Json record = Json::object();
     record["active_slots"] = live.active_slots;
     record["keybinds"] = keybinds_record(live.keybinds);
     record["color"] = live.color.toStdString();
     record["images"] = std::move(images);
-    return record;
+    return Profile(record);
 }
 
 }  // namespace trelvo

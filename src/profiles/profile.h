@@ -5,6 +5,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "profiles/ordered_map.h"
@@ -16,9 +18,35 @@ using SlotNumber = int;
 using KeyName = QString;
 using Json = nlohmann::ordered_json;
 
-/// A record as built from the live state, or exactly as read from a file (members in the
-/// file's order, unknown members kept, images as Base64 text).
-using Profile = Json;
+/// Bounds on what one record may cost once applied; a record beyond them is refused. At 8
+/// bytes a pixel for the raw pictures and 4 for their display copies, the pictures of a
+/// record take at most 192 MiB.
+inline constexpr size_t max_record_slots = 1000;  ///< entries of active_slots, keybinds, images
+inline constexpr qint64 max_record_pixels = 4096LL * 4096LL;  ///< all its pictures together
+
+/// A record as built from the live state, or as read from a file: members in the file's
+/// order, unknown and repeated members kept, numbers as written, images as Base64 text. It is
+/// held as its text in the program's JSON text form, so holding, copying and writing it cost
+/// no recursion whatever its depth, and a record that is never applied is saved as read.
+class Profile {
+public:
+    /// The record of a value built in memory (of modest depth: the writer recurses).
+    Profile(const Json& value);  // NOLINT: a built value is a record
+    /// Any JSON text (a record that is malformed is still kept); none if it is not JSON.
+    static std::optional<Profile> from_json_text(std::string_view json_text);
+
+    /// In the program's JSON text form.
+    const std::string& text() const { return text_; }
+    /// The parsed value, for records nlohmann can hold (not 1e400, not a lone surrogate).
+    Json json() const { return Json::parse(text_); }
+
+    friend bool operator==(const Profile&, const Profile&) = default;
+
+private:
+    Profile() = default;
+    std::string text_;
+};
+
 using ProfileTable = OrderedMap<QString, Profile>;
 
 inline const QString default_profile_name = QStringLiteral("Default");
@@ -45,7 +73,8 @@ ProfileTable builtin_profile_table();
 QImage make_display_image(const QImage& raw);
 
 /// Validates the whole record and decodes its images; nothing is half converted. The failure
-/// text says which member is wrong.
+/// text says which member is wrong. Only the four members are read: unknown ones may hold
+/// anything. A record beyond max_record_slots or max_record_pixels is refused.
 Result<LiveState> live_state_from_record(const Profile& record);
 
 /// A new record with the four members in order; fails (leaving nothing changed) when an

@@ -1,6 +1,7 @@
 #include "slots/slot_rules.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace trelvo {
 
@@ -8,7 +9,13 @@ SlotNumber next_slot_number(const std::vector<SlotNumber>& listed) {
     return listed.empty() ? 1 : *std::max_element(listed.begin(), listed.end()) + 1;
 }
 
-bool can_add_slot(const LiveState& live) { return live.active_slots.size() < max_skins; }
+bool can_add_slot(const LiveState& live) {
+    const auto& listed = live.active_slots;
+    if (listed.size() >= max_skins) return false;
+    // The largest number has no successor.
+    return std::find(listed.begin(), listed.end(), std::numeric_limits<SlotNumber>::max()) ==
+           listed.end();
+}
 
 SlotNumber add_slot(LiveState& live) {
     const SlotNumber slot = next_slot_number(live.active_slots);

@@ -16,10 +16,12 @@ inline constexpr SlotNumber last_builtin_slot = 5;
 
 constexpr bool is_custom_slot(SlotNumber slot) { return slot > last_builtin_slot; }
 
-/// One above the largest listed slot, or 1 for an empty list.
+/// One above the largest listed slot, or 1 for an empty list; the largest is below the
+/// greatest SlotNumber (can_add_slot says so).
 SlotNumber next_slot_number(const std::vector<SlotNumber>& listed);
 
-/// Adding stops once a profile lists max_skins slots; a file may hold more.
+/// Adding stops once a profile lists max_skins slots (a file may hold more), or when the next
+/// number would not fit a SlotNumber.
 bool can_add_slot(const LiveState& live);
 
 /// Appends the next slot without a bind and returns its number.

@@ -150,6 +150,31 @@ TEST(SaveAllProfiles, AFirstSaveWritesTheDefaultFileWithoutAsking) {
     EXPECT_TRUE(h.app->save_btn->styleSheet().contains("#006600"));
 }
 
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file the start could not read (here: not JSON) is kept under a name the question shows,
+// once; the file the save wrote is its own and needs none.
+TEST(SaveAllProfiles, AFileThatWasNotReadIsKeptBesideTheNewOne) {
+    const QByteArray unread = R"({"current_profile": "Pro", "profiles": {"Pro": )";
+    AppHarness h(unread);
+    h.dialogs->yes_no_answers = {true, true};
+    h.app->save_btn->click();
+    ASSERT_EQ(h.dialogs->questions.size(), 1u);
+    EXPECT_TRUE(h.dialogs->questions[0].text.endsWith(
+        "\n\nIt could not be read in full, so it will be kept as trelvo_config.json.bak."))
+        << h.dialogs->questions[0].text.toStdString();
+    EXPECT_TRUE(h.dialogs->errors.empty());
+    EXPECT_EQ(file_bytes(h.dir.filePath("trelvo_config.json.bak")), unread);
+    EXPECT_TRUE(h.config_bytes().startsWith(R"({"current_profile": "Default")"));
+    h.app->save_btn->click();
+    ASSERT_EQ(h.dialogs->questions.size(), 2u);
+    EXPECT_FALSE(h.dialogs->questions[1].text.contains("kept as"));
+    EXPECT_FALSE(QFile::exists(h.dir.filePath("trelvo_config.json.bak2")));
+}
+
 TEST(SaveAllProfiles, AsksBeforeOverwritingAndNoLeavesFileAndTableAlone) {
     AppHarness h(config_of({{"Default", live_with({1, 2})}}));
     const QByteArray before = h.config_bytes();
@@ -186,7 +211,7 @@ TEST(SaveAllProfiles, AFailedWriteShowsTheErrorAndKeepsTheLiveStateWrittenBack) 
     EXPECT_GT(h.dialogs->errors[0].text.size(),
               QString("Failed to save configuration.\nError: ").size());
     EXPECT_EQ(h.app->save_btn->text(), "💾 SAVE ALL PROFILES");
-    EXPECT_EQ((*h.app->profiles.find("Default"))["active_slots"].size(), 7u);
+    EXPECT_EQ(h.app->profiles.find("Default")->json()["active_slots"].size(), 7u);
 }
 
 }  // namespace

@@ -1,14 +1,31 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "profiles/config_file.h"
 #include "profiles_test_support.h"
+
+// Every flush to the disk in this test program, Qt's included, goes through these, so that a
+// test can make the disk refuse it the way a failing device or a full thin volume does.
+std::atomic<bool> refuse_sync{false};
+
+extern "C" int fsync(int fd) {
+    if (refuse_sync) return errno = EIO, -1;
+    return int(syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd) {
+    if (refuse_sync) return errno = EIO, -1;
+    return int(syscall(SYS_fdatasync, fd));
+}
 
 namespace trelvo {
 namespace {
@@ -59,6 +76,17 @@ TEST_F(AtomicWrite, WriteFailingPartWayLeavesTheOldFileWholeAndNoTemporaryFile) 
 TEST_F(AtomicWrite, TextWithinTheLimitIsWrittenInTheSameSetUp) {
     EXPECT_EQ(write_under_size_limit(path, old_text, 64 * 1024), 1) << "no error expected";
     EXPECT_EQ(test::read_bytes(path), old_text);
+}
+
+TEST_F(AtomicWrite, AFailedFlushToTheDiskIsAnErrorAndKeepsTheOldFile) {
+    ASSERT_EQ(write_file_atomically(path, old_text), std::nullopt);
+    refuse_sync = true;
+    const std::optional<QString> error = write_file_atomically(path, std::string(5000, 'n'));
+    refuse_sync = false;
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_EQ(test::read_bytes(path), old_text);
+    EXPECT_EQ(entries(dir.path()), QStringList{config_file_name});
 }
 
 struct UnwritableCase {

@@ -50,7 +50,7 @@ TEST_F(ConfigRoundTrip, SaveRebuildsOnlyTheCurrentRecord) {
     const StartState start = load_text(dir, fixture);
     const Profile& old_record = *start.profiles.find("Sniper");
     const Profile new_record = record_from_live_state(start.live).value();
-    EXPECT_FALSE(new_record.contains("author"));
+    EXPECT_FALSE(new_record.json().contains("author"));
     EXPECT_EQ(saved_text(start),
               replaced(fixture, to_json_text(old_record), to_json_text(new_record)));
 }

@@ -171,6 +171,65 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"at_bound", mono_png({4096, 4096}), nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+QByteArray gif_frame_on_canvas(quint16 width, quint16 height) {
+    QByteArray bytes("GIF89a");
+    for (quint16 side : {width, height}) bytes += char(side & 0xFF), bytes += char(side >> 8);
+    bytes += QByteArray(
+        "\x80\0\0"
+        "\0\0\0\xff\xff\xff"
+        ",\0\0\0\0\x01\0\x01\0\0"
+        "\x02\x02\x44\x01\0;",
+        30);
+    return bytes;
+}
+
+// A 24-bit picture with all its rows present.
+QByteArray bmp(qint32 width, qint32 height) {
+    QByteArray bytes("BM");
+    const auto le32 = [&](quint32 n) {
+        for (int i = 0; i < 4; ++i) bytes += char(n >> (8 * i));
+    };
+    le32(54), le32(0), le32(54), le32(40), le32(quint32(width)), le32(quint32(height));
+    bytes += QByteArray("\x01\0\x18\0", 4);
+    for (int i = 0; i < 6; ++i) le32(0);
+    const qint64 row = (qint64(width) * 3 + 3) / 4 * 4;
+    return bytes + QByteArray(qsizetype(row * std::abs(qint64(height))), '\x7f');
+}
+
+struct WriteBackCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const WriteBackCase& c, std::ostream* os) { *os << c.name; }
+
+class AcceptedPicture : public testing::TestWithParam<WriteBackCase> {};
+
+// The bound holds for the decoded picture, whatever the header said, and whatever is accepted
+// can be written back and read again.
+TEST_P(AcceptedPicture, IsWithinTheBoundAndWritesBack) {
+    const Result<QImage> decoded = decode_picture(GetParam().bytes);
+    if (!decoded) return;
+    const QImage& image = decoded.value();
+    EXPECT_LE(qint64(image.width()) * image.height(), max_image_pixels);
+    const Result<QString> text = encode_image(image);
+    ASSERT_TRUE(text) << qPrintable(text.error());
+    const Result<QImage> again = decode_image(text.value());
+    ASSERT_TRUE(again) << qPrintable(again.error());
+    EXPECT_EQ(again.value().convertToFormat(QImage::Format_ARGB32),
+              image.convertToFormat(QImage::Format_ARGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AcceptedPicture,
+    testing::Values(WriteBackCase{"gif_canvas_over_bound", gif_frame_on_canvas(4096, 4097)},
+                    WriteBackCase{"gif_canvas_8192", gif_frame_on_canvas(8192, 8192)},
+                    WriteBackCase{"gif_canvas_small", gif_frame_on_canvas(5, 3)},
+                    WriteBackCase{"bmp_1_by_1000001", bmp(1, 1000001)},
+                    WriteBackCase{"bmp_1000001_by_1", bmp(1000001, 1)},
+                    WriteBackCase{"bmp_top_down_tall", bmp(1, -1000001)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DeclaredSizeMessage, NamesTheDeclaredSize) {
     const Result<QImage> decoded = decode_image(base64_of(test::png_declaring(100000, 100000)));
     ASSERT_FALSE(decoded);

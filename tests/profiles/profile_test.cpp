@@ -103,13 +103,14 @@ TEST(RecordConversion, ImagesGiveTheSamePixelsAndADisplayImageEach) {
 
 TEST(RecordConversion, PalettePictureIsWrittenBackAtItsOwnSizeAndFormat) {
     const std::string text = encode_image(test::palette_image({37, 90})).value().toStdString();
-    Json record = default_profile();
+    Json record = default_profile().json();
     record["images"]["6"] = text;
     const Result<LiveState> live = live_state_from_record(record);
     ASSERT_TRUE(live) << qPrintable(live.error());
     const Result<Profile> back = record_from_live_state(live.value());
     ASSERT_TRUE(back) << qPrintable(back.error());
-    const Result<QImage> image = decode_image(QString::fromStdString(back.value()["images"]["6"]));
+    const Result<QImage> image =
+        decode_image(QString::fromStdString(back.value().json()["images"]["6"]));
     ASSERT_TRUE(image) << qPrintable(image.error());
     EXPECT_EQ(image.value().size(), QSize(37, 90));
     EXPECT_EQ(image.value().format(), QImage::Format_Indexed8);
@@ -133,13 +134,13 @@ struct RecordCase {
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 std::string record_with(const char* member, const std::string& value) {
-    Json record = default_profile();
+    Json record = default_profile().json();
     record[member] = Json::parse(value);
     return to_json_text(record);
 }
 
 std::string record_without(const char* member) {
-    Json record = default_profile();
+    Json record = default_profile().json();
     record.erase(member);
     return to_json_text(record);
 }
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordImageValidation, ImageThatIsNoPictureIsRefused) {
-    Json record = default_profile();
+    Json record = default_profile().json();
     record["images"]["6"] = test::base64_of("not a picture").toStdString();
     const Result<LiveState> live = live_state_from_record(record);
     ASSERT_FALSE(live);

@@ -63,6 +63,16 @@ TEST(CanAddSlot, StopsAtFifteenButAFileMayHoldMore) {
     EXPECT_EQ(add_slot_caption(live), "+ ADD SLOT (17/15)");
 }
 
+// The largest slot number has no successor: adding gives nothing rather than a wrapped number.
+TEST(CanAddSlot, NotWhenTheNextNumberWouldNotFit) {
+    LiveState live = with_slots({1, 2147483647});
+    EXPECT_FALSE(can_add_slot(live));
+    live.active_slots = {2147483646};
+    ASSERT_TRUE(can_add_slot(live));
+    EXPECT_EQ(add_slot(live), 2147483647);
+    EXPECT_FALSE(can_add_slot(live));
+}
+
 TEST(RemoveSlot, DropsTheSlotItsBindAndItsImagesOnly) {
     LiveState live = with_slots({1, 6, 7});
     QImage img(2, 2, QImage::Format_RGBA8888);

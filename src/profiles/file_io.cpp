@@ -1,0 +1,145 @@
+#include "profiles/file_io.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace trelvo {
+namespace {
+
+QString os_error(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+FileRead unreadable(const QString& error) { return {FileRead::unreadable, {}, error}; }
+
+QString too_large(qint64 max_bytes) {
+    return QStringLiteral("The file is larger than %1 bytes").arg(max_bytes);
+}
+
+#ifdef _WIN32
+FileRead read_regular(const QString& path, qint64 max_bytes) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    if (!info.isFile()) return unreadable(QStringLiteral("Not a regular file"));
+    if (info.size() > max_bytes) return unreadable(too_large(max_bytes));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
+    FileRead result{FileRead::read, file.read(max_bytes + 1), {}};
+    if (result.bytes.size() > max_bytes) return unreadable(too_large(max_bytes));
+    return result;
+}
+
+bool sync_to_disk(QFileDevice& file) { return _commit(file.handle()) == 0; }
+#else
+// The descriptor is closed on every path out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+FileRead read_regular(const QString& path, qint64 max_bytes) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const Descriptor file{
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return unreadable(os_error(errno));
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return unreadable(os_error(errno));
+    if (!S_ISREG(info.st_mode)) return unreadable(QStringLiteral("Not a regular file"));
+    if (info.st_size > max_bytes) return unreadable(too_large(max_bytes));
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qint64 have = 0;
+    // The file may change while it is read: read to its end, but never past the bound.
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have >= max_bytes + 1) return unreadable(too_large(max_bytes));
+            bytes.resize(qsizetype(std::min<qint64>(max_bytes + 1, have + 65536)));
+        }
+        const ssize_t n = ::read(file.fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return unreadable(os_error(errno));
+        if (n == 0) break;
+        have += n;
+    }
+    if (have > max_bytes) return unreadable(too_large(max_bytes));
+    bytes.truncate(qsizetype(have));
+    return {FileRead::read, std::move(bytes), {}};
+}
+
+bool sync_to_disk(QFileDevice& file) {
+    int result;
+    do result = ::fsync(file.handle());
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+#endif
+
+}  // namespace
+
+FileRead read_regular_file(const QString& path, qint64 max_bytes) {
+    return read_regular(path, max_bytes);
+}
+
+std::optional<QString> write_file_atomically(const QString& path, const std::string& text) {
+    QSaveFile file(path);
+    // Writing in place would truncate the old file before the new text is whole.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    const auto size = static_cast<qint64>(text.size());
+    QString error;
+    if (file.write(text.data(), size) != size || !file.flush()) {
+        error = file.errorString();
+    } else if (!sync_to_disk(file)) {
+        // QSaveFile's own sync ignores failures; a file that did not reach the disk must not
+        // replace the old one.
+        error = QStringLiteral("Could not flush the file to the disk: ") + os_error(errno);
+    } else if (!file.commit()) {
+        error = file.errorString();
+    }
+    if (error.isNull()) return std::nullopt;
+    file.cancelWriting();
+    return error.isEmpty() ? QStringLiteral("Unknown error") : error;
+}
+
+bool entry_exists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString backup_path_for(const QString& path) {
+    QString candidate = path + QStringLiteral(".bak");
+    for (int n = 2; entry_exists(candidate); ++n)
+        candidate = path + QStringLiteral(".bak%1").arg(n);
+    return candidate;
+}
+
+std::optional<QString> keep_backup(const QString& path, const QString& backup_path) {
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        QFile source(path);
+        if (!source.copy(backup_path)) return source.errorString();
+        return std::nullopt;
+    }
+    // The entry itself moves (a FIFO or a link to a device), without opening it.
+    if (std::rename(QFile::encodeName(path).constData(),
+                    QFile::encodeName(backup_path).constData()) != 0) {
+        return os_error(errno);
+    }
+    return std::nullopt;
+}
+
+}  // namespace trelvo

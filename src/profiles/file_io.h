@@ -1,0 +1,42 @@
+// Reading and replacing the program's files: bounded reads that never block, atomic writes
+// that reach the disk, and backups of a file about to be replaced.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace trelvo {
+
+/// Files larger than this are not read.
+inline constexpr qint64 max_file_bytes = 256LL << 20;
+
+struct FileRead {
+    enum Status { read, missing, unreadable };
+    Status status = missing;
+    QByteArray bytes;  ///< the whole file when read
+    QString error;     ///< why it is unreadable
+};
+
+/// Reads the regular file at path (a link to one counts) of at most max_bytes. Anything else
+/// there (a folder, a FIFO, a device) is unreadable and is not waited for: the file is
+/// opened without blocking and its type checked on the open file.
+FileRead read_regular_file(const QString& path, qint64 max_bytes = max_file_bytes);
+
+/// Writes text to path atomically: the old file stays whole on any failure, and the new one
+/// replaces it only once it has reached the disk (a failed flush is an error). The failure's
+/// own text on error.
+std::optional<QString> write_file_atomically(const QString& path, const std::string& text);
+
+/// The first of path + ".bak", ".bak2", ".bak3", ... that names nothing yet.
+QString backup_path_for(const QString& path);
+
+/// Keeps what is at path under backup_path: a copy of a regular file's bytes; any other
+/// entry (a FIFO, a link to a device) is moved there unread. The failure's text on error.
+std::optional<QString> keep_backup(const QString& path, const QString& backup_path);
+
+/// True when anything, even a dangling link, is at path.
+bool entry_exists(const QString& path);
+
+}  // namespace trelvo
