@@ -1,12 +1,9 @@
 #include "profiles/exchange_file.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <exception>
 
-#include "profiles/config_file.h"
-#include "profiles/json_text.h"
+#include "profiles/file_io.h"
+#include "profiles/json_scan.h"
 
 namespace trelvo {
 namespace {
@@ -17,55 +14,24 @@ namespace {
 constexpr qsizetype max_file_name_bytes = 200;
 const QString extension_with_dot = QLatin1Char('.') + exchange_file_extension;
 
-Failure too_large(qint64 max_bytes) {
-    const QString size = QLocale::c().formattedDataSize(max_bytes, 0, QLocale::DataSizeIecFormat);
-    return Failure{QStringLiteral("The file is larger than %1.").arg(size)};
-}
+struct ExchangeMembers {
+    std::optional<std::string_view> type, profile_name, data;
+};
 
-Result<QByteArray> read_bounded(const QString& path, qint64 max_bytes) {
-    const QFileInfo info(path);
-    // Opening a pipe or a device would block or never end; only a file has a size to check.
-    if (info.exists() && !info.isFile()) return Failure{QStringLiteral("Not a regular file.")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Failure{file.errorString()};
-    if (file.isSequential()) return Failure{QStringLiteral("Not a regular file.")};
-    if (file.size() > max_bytes) return too_large(max_bytes);
-    // The file may have grown since its size was read: one byte more than allowed tells.
-    QByteArray bytes = file.read(max_bytes + 1);
-    if (file.error() != QFileDevice::NoError) return Failure{file.errorString()};
-    if (bytes.size() > max_bytes) return too_large(max_bytes);
-    return bytes;
-}
-
-struct NestedTooDeeply : std::exception {};
-
-Result<Json> parse_json(const QByteArray& bytes) {
-    // The nesting is bounded while parsing, so that nothing later recurses through a hostile
-    // depth.
-    const Json::parser_callback_t bound = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > max_exchange_nesting) throw NestedTooDeeply{};
-        return true;
-    };
-    try {
-        return Json::parse(bytes.begin(), bytes.end(), bound);
-    } catch (const NestedTooDeeply&) {
-        return Failure{QStringLiteral("The JSON is nested more than %1 levels deep.")
-                           .arg(max_exchange_nesting)};
-    } catch (const Json::exception& e) {
-        return Failure{QString::fromUtf8(e.what())};
+// A repeated member counts with its last value, as JSON readers commonly take it.
+ExchangeMembers exchange_members(const std::vector<JsonMember>& members) {
+    ExchangeMembers found;
+    for (const JsonMember& member : members) {
+        if (member.name == u"type") found.type = member.value;
+        if (member.name == u"profile_name") found.profile_name = member.value;
+        if (member.name == u"data") found.data = member.value;
     }
+    return found;
 }
 
-bool has_exchange_type(const Json& file) {
-    const auto type = file.find("type");
-    return type != file.end() && type->is_string() &&
-           type->get_ref<const std::string&>() == exchange_file_type.toStdString();
-}
-
-QString proposed_name(const Json& file) {
-    const auto name = file.find("profile_name");
-    if (name == file.end() || !name->is_string()) return unnamed_import;
-    return QString::fromStdString(name->get<std::string>());
+QString proposed_name(const std::optional<std::string_view>& member) {
+    if (!member) return unnamed_import;
+    return json_string_value(*member).value_or(unnamed_import);
 }
 
 // The record must apply, and what it applies to must be writable again, or the imported
@@ -125,11 +91,11 @@ void chop_trailing_dots_and_spaces(QString& stem) {
 
 std::string exchange_text(const QString& profile_name, const Profile& data) {
     std::string out = "{\"type\": ";
-    append_json_text(out, Json(exchange_file_type.toStdString()));
+    append_json_string(out, exchange_file_type);
     out += ", \"profile_name\": ";
-    append_json_text(out, Json(profile_name.toStdString()));
+    append_json_string(out, profile_name);
     out += ", \"data\": ";
-    append_json_text(out, data);
+    out += data.text();
     out += "}";
     return out;
 }
@@ -140,23 +106,30 @@ std::optional<QString> write_exchange_file(const QString& path, const QString& p
 }
 
 Result<ExchangeFile> parse_exchange_file(const QByteArray& bytes) {
-    Result<Json> file = parse_json(bytes);
-    if (!file) return Failure{file.error()};
-    if (!file.value().is_object() || !has_exchange_type(file.value())) {
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    const std::optional<std::vector<JsonMember>> members = json_object_members(text);
+    if (!members) {
+        if (canonical_json(text)) return Failure{not_an_exchange_file};
+        return Failure{QStringLiteral("The file is not JSON.")};
+    }
+    const ExchangeMembers file = exchange_members(*members);
+    if (!file.type || json_string_value(*file.type) != exchange_file_type) {
         return Failure{not_an_exchange_file};
     }
-    const auto data = file.value().find("data");
-    if (data == file.value().end()) {
+    if (!file.data) {
         return Failure{QStringLiteral("The file holds no profile (\"data\" is missing).")};
     }
+    std::optional<Profile> data = Profile::from_json_text(*file.data);
+    if (!data) return Failure{QStringLiteral("The file is not JSON.")};
     if (auto refusal = refused_record(*data)) return *refusal;
-    return ExchangeFile{proposed_name(file.value()), std::move(*data)};
+    return ExchangeFile{proposed_name(file.profile_name), std::move(*data)};
 }
 
 Result<ExchangeFile> read_exchange_file(const QString& path, qint64 max_bytes) {
-    Result<QByteArray> bytes = read_bounded(path, max_bytes);
-    if (!bytes) return Failure{bytes.error()};
-    return parse_exchange_file(bytes.value());
+    const FileRead file = read_regular_file(path, max_bytes);
+    if (file.status == FileRead::missing) return Failure{QStringLiteral("No such file.")};
+    if (file.status == FileRead::unreadable) return Failure{file.error};
+    return parse_exchange_file(file.bytes);
 }
 
 QString unused_import_name(const QString& wanted, const ProfileTable& table,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "profiles/file_io.h"
 #include "profiles/profile.h"
 #include "profiles/result.h"
 
@@ -19,12 +20,6 @@ inline const QString not_an_exchange_file =
     QStringLiteral("This does not look like a valid TRV profile file.");
 /// The name proposed for a file that carries none.
 inline const QString unnamed_import = QStringLiteral("Imported Profile");
-
-/// Larger files are refused before they are read: far above any real profile, far below what
-/// would strain memory once parsed.
-inline constexpr qint64 max_exchange_file_bytes = 32LL * 1024 * 1024;
-/// Deeper JSON nesting is refused while parsing; a profile needs three levels.
-inline constexpr int max_exchange_nesting = 32;
 
 /// What an accepted file offers: the name to propose and a record that applies.
 struct ExchangeFile {
@@ -40,16 +35,15 @@ std::string exchange_text(const QString& profile_name, const Profile& data);
 std::optional<QString> write_exchange_file(const QString& path, const QString& profile_name,
                                            const Profile& data);
 
-/// Checks a whole file's bytes: JSON within the nesting bound, an object whose `type` is the
+/// Checks a whole file's bytes, whatever their depth: JSON, an object whose `type` is the
 /// exchange type (else not_an_exchange_file), and a `data` record that applies to a live
 /// state and can be written back. A `profile_name` that is missing or not text proposes
-/// unnamed_import.
+/// unnamed_import. A member given twice counts with its last value.
 Result<ExchangeFile> parse_exchange_file(const QByteArray& bytes);
 
-/// Reads a regular file of at most max_bytes, never more than max_bytes + 1 of it, then
-/// parses it as above.
-Result<ExchangeFile> read_exchange_file(const QString& path,
-                                        qint64 max_bytes = max_exchange_file_bytes);
+/// Reads the regular file at path, of at most max_bytes and without waiting on anything that
+/// is not a file, then parses it as above.
+Result<ExchangeFile> read_exchange_file(const QString& path, qint64 max_bytes = max_file_bytes);
 
 /// wanted if it is free, else wanted + " (Imported)", else the first free
 /// wanted + " (Imported 2)", " (Imported 3)", ...: never a name of the table nor current_name

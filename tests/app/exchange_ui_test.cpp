@@ -150,7 +150,7 @@ TEST(ExportProfile, ThenImportGivesTheSameSlotsBindsColourAndImages) {
     EXPECT_EQ(h.overlay_centre(), QColor("#ab12cd").rgb());
     EXPECT_EQ(h.root.focusWidget(), &h.root);
     // The profile that was left kept what was done to it.
-    const Profile& left = *h.app->profiles.find("Mine");
+    const Json left = h.app->profiles.find("Mine")->json();
     EXPECT_EQ(left["active_slots"].size(), 5u);
     EXPECT_EQ(left["color"], "#0000ff");
     EXPECT_TRUE(h.dialogs->all_answers_used());
@@ -276,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                     not_valid},
         RefusedCase{"missing_type", R"({"profile_name": "X", "data": )" + good_data + "}",
                     not_valid},
-        RefusedCase{"not_json", "PK\x03\x04 not a profile", "Failed to import: [json.exception.",
-                    true},
+        RefusedCase{"not_json", "PK\x03\x04 not a profile",
+                    "Failed to import: The file is not JSON."},
         RefusedCase{"missing_data", R"({"type": "trelvo_full_profile", "profile_name": "X"})",
                     "Failed to import: The file holds no profile (\"data\" is missing)."},
         RefusedCase{"malformed_data",
@@ -298,7 +298,7 @@ TEST(ImportProfile, AFolderInsteadOfAFileIsRefusedLikeABrokenFile) {
     h.dialogs->open_answers.push_back(h.dir.filePath("folder.trv"));
     h.app->import_btn->click();
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
-    EXPECT_EQ(h.dialogs->errors[0].text, "Failed to import: Not a regular file.");
+    EXPECT_EQ(h.dialogs->errors[0].text, "Failed to import: Not a regular file");
     EXPECT_TRUE(snapshot(h) == before);
 }
 
@@ -378,7 +378,7 @@ TEST(EmptyProfileTable, ShowsDefaultSavesItAndImportsBesideIt) {
     EXPECT_EQ(fresh.app->current_profile_name, "Default (Imported)");
     EXPECT_EQ(table_names(fresh), (QStringList{"Default", "Default (Imported)"}));
     EXPECT_EQ(menu_names(fresh), table_names(fresh));
-    EXPECT_TRUE((*fresh.app->profiles.find("Default"))["active_slots"].empty());
+    EXPECT_TRUE(fresh.app->profiles.find("Default")->json()["active_slots"].empty());
 }
 
 }  // namespace

@@ -103,15 +103,22 @@ std::vector<ParseCase> parse_cases() {
     const std::string huge = test::base64_of(test::png_declaring(100000, 100000)).toStdString();
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     return {
-        {"empty", "", "[json.exception.parse_error", true},
-        {"not_json", "TRV profile", "[json.exception.parse_error", true},
-        {"truncated", R"({"type": "trelvo_full_profile", "data": {)", "[json.exception.", true},
-        {"ill_formed_utf8", "{\"type\": \"\xff\"}", "[json.exception.parse_error", true},
-        {"nested_deeply", exchange(R"("type": "trelvo_full_profile", "x": )" + deep),
-         "The JSON is nested more than 32 levels deep."},
+        {"empty", "", "The file is not JSON."},
+        {"not_json", "TRV profile", "The file is not JSON."},
+        {"truncated", R"({"type": "trelvo_full_profile", "data": {)", "The file is not JSON."},
+        {"ill_formed_utf8", "{\"type\": \"\xff\"}", "The file is not JSON."},
         {"nested_deeply_in_data",
-         exchange(R"("type": "trelvo_full_profile", "data": {"active_slots": )" + deep + "}"),
-         "The JSON is nested more than 32 levels deep."},
+         exchange(R"("type": "trelvo_full_profile", "data": {"active_slots": )" + deep +
+                  R"(, "keybinds": {}, "color": "#000000", "images": {}})"),
+         "Invalid profile data: ", true},
+        good("nested_deeply_beside_data",
+             exchange(R"("type": "trelvo_full_profile", "x": )" + deep + R"(, "data": )" +
+                      good_record),
+             "Imported Profile"),
+        good("repeated_member_last_counts",
+             exchange(R"("type": "other", "type": "trelvo_full_profile", "data": [], "data": )" +
+                      good_record),
+             "Imported Profile"),
         refused("top_level_array", R"([{"type": "trelvo_full_profile"}])"),
         refused("top_level_text", R"("trelvo_full_profile")"),
         refused("type_missing", exchange(R"("profile_name": "A", "data": )" + good_record)),
@@ -172,7 +179,7 @@ TEST_P(ParseExchangeFile, AcceptsOnlyAnExchangeFileWhoseRecordApplies) {
         ASSERT_TRUE(file) << file.error().toStdString();
         EXPECT_EQ(file.value().profile_name, c.proposed);
         // The record is kept exactly as it was read.
-        EXPECT_EQ(file.value().data, Json::parse(good_record));
+        EXPECT_EQ(file.value().data, Profile(Json::parse(good_record)));
         return;
     }
     ASSERT_FALSE(file);
@@ -203,7 +210,8 @@ TEST(ReadExchangeFile, ATooLargeFileIsRefusedBeforeItIsRead) {
     EXPECT_TRUE(read_exchange_file(path, qint64(text.size())));
     const Result<ExchangeFile> one_byte_over = read_exchange_file(path, qint64(text.size()) - 1);
     ASSERT_FALSE(one_byte_over);
-    EXPECT_TRUE(one_byte_over.error().startsWith("The file is larger than"));
+    EXPECT_TRUE(one_byte_over.error().startsWith("The file is larger than"))
+        << one_byte_over.error().toStdString();
 
     // Four gigabytes that take no disk space: refused by its size, at once.
     QFile sparse(path);
@@ -211,7 +219,7 @@ TEST(ReadExchangeFile, ATooLargeFileIsRefusedBeforeItIsRead) {
     sparse.close();
     const Result<ExchangeFile> huge = read_exchange_file(path);
     ASSERT_FALSE(huge);
-    EXPECT_EQ(huge.error(), "The file is larger than 32 MiB.");
+    EXPECT_TRUE(huge.error().startsWith("The file is larger than")) << huge.error().toStdString();
 }
 
 TEST(ReadExchangeFile, OnlyARegularFileIsOpened) {
@@ -219,8 +227,8 @@ TEST(ReadExchangeFile, OnlyARegularFileIsOpened) {
     const QString fifo = dir.filePath(QStringLiteral("pipe.trv"));
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     // Opening the pipe would wait for a writer for ever.
-    EXPECT_EQ(read_exchange_file(fifo).error(), "Not a regular file.");
-    EXPECT_EQ(read_exchange_file(dir.path()).error(), "Not a regular file.");
+    EXPECT_EQ(read_exchange_file(fifo).error(), "Not a regular file");
+    EXPECT_EQ(read_exchange_file(dir.path()).error(), "Not a regular file");
     const Result<ExchangeFile> missing = read_exchange_file(dir.filePath(QStringLiteral("no.trv")));
     ASSERT_FALSE(missing);
     EXPECT_FALSE(missing.error().isEmpty());

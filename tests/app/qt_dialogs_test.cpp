@@ -1,0 +1,124 @@
+// The toolkit's save dialog as the program asks it, answered by a timer that plays the player.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "app/dialogs.h"
+
+namespace trelvo::test {
+namespace {
+
+/// Answers the modal dialogs as they come up, one step each, in order.
+class Player {
+public:
+    using Step = std::function<bool(QWidget*)>;  // true once it has answered
+
+    explicit Player(std::deque<Step> steps) : steps_(std::move(steps)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !steps_.empty() && steps_.front()(modal)) steps_.pop_front();
+        });
+        timer_.start();
+    }
+    bool done() const { return steps_.empty(); }
+
+private:
+    std::deque<Step> steps_;
+    QTimer timer_;
+};
+
+Player::Step type_file_name(const QString& name) {
+    return [name](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) return false;
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+        // Through QDialog, where accept() is public; the file dialog's own runs.
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    };
+}
+
+Player::Step cancel_file_dialog() {
+    return [](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) return false;
+        dialog->reject();
+        return true;
+    };
+}
+
+Player::Step answer_replace(QMessageBox::StandardButton answer, QString* asked) {
+    return [answer, asked](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) return false;
+        *asked = box->text();
+        box->button(answer)->click();
+        return true;
+    };
+}
+
+const QString filter = QStringLiteral("Trelvo Crosshair Profile (*.trv)");
+
+TEST(SaveFileDialog, AppendsTheExtensionAndAsksBeforeReplacingThatFile) {
+    QTemporaryDir dir;
+    const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
+    {
+        Player player({type_file_name(dir.filePath("mine"))});
+        EXPECT_EQ(dialogs->save_file(nullptr, "Default.trv", filter, "trv"),
+                  dir.filePath("mine.trv"));
+        EXPECT_TRUE(player.done());
+    }
+    {
+        // A name with a dot of its own still gets the extension.
+        Player player({type_file_name(dir.filePath("v1.2"))});
+        EXPECT_EQ(dialogs->save_file(nullptr, "v1.2.trv", filter, "trv"), dir.filePath("v1.2.trv"));
+    }
+    QFile existing(dir.filePath("mine.trv"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QString asked;
+    {
+        // "No" goes back to the dialog, which the player then cancels.
+        Player player({type_file_name(dir.filePath("mine")),
+                       answer_replace(QMessageBox::No, &asked), cancel_file_dialog()});
+        EXPECT_EQ(dialogs->save_file(nullptr, "Default.trv", filter, "trv"), std::nullopt);
+        EXPECT_TRUE(player.done());
+        EXPECT_EQ(asked, "mine.trv already exists.\nDo you want to replace it?");
+    }
+    {
+        Player player(
+            {type_file_name(dir.filePath("mine.trv")), answer_replace(QMessageBox::Yes, &asked)});
+        EXPECT_EQ(dialogs->save_file(nullptr, "Default.trv", filter, "trv"),
+                  dir.filePath("mine.trv"));
+        EXPECT_TRUE(player.done());
+    }
+}
+
+TEST(SaveFileDialog, OffersOnlyTheGivenTypeAndProposesTheGivenName) {
+    const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
+    QStringList filters;
+    QString proposed;
+    Player player({[&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) return false;
+        filters = dialog->nameFilters();
+        proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        dialog->reject();
+        return true;
+    }});
+    EXPECT_EQ(dialogs->save_file(nullptr, "Default.trv", filter, "trv"), std::nullopt);
+    EXPECT_EQ(filters, QStringList{filter});
+    EXPECT_EQ(proposed, "Default.trv");
+}
+
+}  // namespace
+}  // namespace trelvo::test
