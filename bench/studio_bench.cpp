@@ -6,7 +6,8 @@
 //   studio_bench [PILLOW_SCRIPT]
 //
 // Budgets: a move p50 <= 1 ms and >= 50x faster than Pillow; a scale change p50 <= 16 ms and
-// >= 20x faster than Pillow's Lanczos.
+// >= 20x faster than Pillow's Lanczos. A scale change of the big photo is resized on a worker
+// thread, so it is timed twice: the UI thread's part, and until the preview shows the new size.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -120,8 +121,18 @@ double percentile(std::vector<double> v, double q) {
     return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
 }
 
-std::vector<double> run_ours(StudioWindow& studio, const std::vector<Step>& steps) {
-    std::vector<double> ms;
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+struct Timings {
+    std::vector<double> ui;     // the slider's handler on the UI thread
+    std::vector<double> shown;  // until the preview shows the step's values
+};
+
+Timings run_ours(StudioWindow& studio, const std::vector<Step>& steps) {
+    Timings t;
     const QStringList names = studio.layers().names();
     for (const Step& s : steps) {
         studio.change_active_layer(names[s.layer]);
@@ -129,11 +140,11 @@ std::vector<double> run_ours(StudioWindow& studio, const std::vector<Step>& step
         const int to = slider->position_of(s.value);
         const auto start = std::chrono::steady_clock::now();
         slider->setValue(to);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        t.ui.push_back(ms_since(start));
+        while (studio.resizing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        t.shown.push_back(ms_since(start));
     }
-    return ms;
+    return t;
 }
 
 QJsonArray plan_steps(const std::vector<Step>& steps, std::size_t n) {
@@ -205,19 +216,20 @@ int run(int argc, char** argv) {
     StudioWindow studio(nullptr, 6, {dialogs, [] { return QColor("#00FF00"); }, {}});
     const auto add_start = std::chrono::steady_clock::now();
     studio.studio_add_png();
-    const double add_ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - add_start)
-            .count();
+    const double add_ms = ms_since(add_start);
     for (int i = 1; i < 5; ++i) studio.studio_add_png();
     if (studio.layers().layers().size() != 5) {
         std::fprintf(stderr, "studio_bench: the layers did not load\n");
         return 1;
     }
     const std::vector<Step> moves = move_steps(our_move_steps), scales = scale_steps();
-    std::vector<double> our_moves = run_ours(studio, moves);
-    std::vector<double> our_scales;
-    for (int round = 0; round < 3; ++round)
-        for (double t : run_ours(studio, scales)) our_scales.push_back(t);
+    const std::vector<double> our_moves = run_ours(studio, moves).shown;
+    Timings our_scales;
+    for (int round = 0; round < 3; ++round) {
+        const Timings t = run_ours(studio, scales);
+        our_scales.ui.insert(our_scales.ui.end(), t.ui.begin(), t.ui.end());
+        our_scales.shown.insert(our_scales.shown.end(), t.shown.begin(), t.shown.end());
+    }
 
     QJsonArray layer_files;
     for (const QString& f : files) layer_files.append(QJsonObject{{"path", f}});
@@ -243,9 +255,10 @@ int run(int argc, char** argv) {
         "five layers: a %dx%d photo, a 300x100 photo, a 640x480 photo with alpha, a dot "
         "and a cross\n",
         photo_w, photo_h);
-    std::printf("adding the big photo (decode, reduced copies, first preview): %.0f ms\n", add_ms);
+    std::printf("adding the big photo (decode, first resize, first preview): %.0f ms\n", add_ms);
     report("move (x, y, opacity)", our_moves, numbers(ref["moves"]), 1, 50);
-    report("scale of the big photo", our_scales, numbers(ref["scale"]), 16, 20);
+    report("scale, UI thread", our_scales.ui, numbers(ref["scale"]), 16, 20);
+    report("scale, until shown", our_scales.shown, numbers(ref["scale"]), 16, 20);
 
     QProcess memory;
     memory.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), big});

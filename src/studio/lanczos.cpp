@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -144,31 +145,45 @@ void store_row(const std::int32_t* acc, std::uint8_t* out, std::size_t n) {
 
 #endif
 
-/// Rows of straight or premultiplied RGBA.
+/// Rows of straight RGBA.
 struct RowSource {
     const std::uint8_t* first_row;
     qsizetype stride;
     int width, height;
-    bool straight;
     const std::uint8_t* row(int y) const { return first_row + y * stride; }
 };
 
+/// Calls rows(from, to) for the halves of [0, n), the first half on a second thread when the
+/// whole is worth it.
+template <class Rows>
+void split_rows(int n, bool worth_it, Rows rows) {
+    if (!worth_it || n < 2) {
+        rows(0, n);
+        return;
+    }
+    std::thread first([&] { rows(0, n / 2); });
+    rows(n / 2, n);
+    first.join();
+}
+
+/// Below this many multiply-adds a second thread costs more than it saves.
+constexpr double split_work = 4e6;
+
 Plane horizontal_pass(const RowSource& src, int out_w) {
     Plane out = make_plane(out_w, src.height);
-    std::vector<std::uint8_t> premultiplied(std::size_t(src.width) * 4);
     const bool resize = out_w != src.width;
     const AxisWeights aw = resize ? lanczos3_weights(src.width, out_w) : AxisWeights{};
-    for (int y = 0; y < src.height; ++y) {
-        const std::uint8_t* in = src.row(y);
-        if (src.straight) {
-            premultiply_row(in, premultiplied.data(), src.width);
-            in = premultiplied.data();
+    const double work = double(src.height) * std::max(out_w * aw.max_taps, src.width);
+    split_rows(src.height, work > split_work, [&](int from, int to) {
+        std::vector<std::uint8_t> premultiplied(std::size_t(src.width) * 4);
+        for (int y = from; y < to; ++y) {
+            premultiply_row(src.row(y), premultiplied.data(), src.width);
+            if (resize)
+                resample_row(premultiplied.data(), out.row(y), aw, out_w);
+            else
+                std::copy_n(premultiplied.data(), std::size_t(out_w) * 4, out.row(y));
         }
-        if (resize)
-            resample_row(in, out.row(y), aw, out_w);
-        else
-            std::copy_n(in, std::size_t(out_w) * 4, out.row(y));
-    }
+    });
     return out;
 }
 
@@ -177,19 +192,22 @@ Plane vertical_pass(Plane in, int out_h) {
     const AxisWeights aw = lanczos3_weights(in.height, out_h);
     Plane out = make_plane(in.width, out_h);
     const std::size_t n = std::size_t(in.width) * 4;
-    std::vector<std::int32_t> acc(n);
-    for (int j = 0; j < out_h; ++j) {
-        std::fill(acc.begin(), acc.end(), rounding);
-        const std::int16_t* w = aw.weights.data() + std::size_t(j) * aw.max_taps;
-        const int first = aw.first[j], count = aw.count[j];
-        int k = 0;
-        for (; k + 1 < count; k += 2)
-            accumulate_rows(acc.data(), in.row(first + k), in.row(first + k + 1), w[k], w[k + 1],
-                            n);
-        if (k < count)
-            accumulate_rows(acc.data(), in.row(first + k), in.row(first + k), w[k], 0, n);
-        store_row(acc.data(), out.row(j), n);
-    }
+    const double work = double(out_h) * aw.max_taps * double(n);
+    split_rows(out_h, work > split_work, [&](int from, int to) {
+        std::vector<std::int32_t> acc(n);
+        for (int j = from; j < to; ++j) {
+            std::fill(acc.begin(), acc.end(), rounding);
+            const std::int16_t* w = aw.weights.data() + std::size_t(j) * aw.max_taps;
+            const int first = aw.first[j], count = aw.count[j];
+            int k = 0;
+            for (; k + 1 < count; k += 2)
+                accumulate_rows(acc.data(), in.row(first + k), in.row(first + k + 1), w[k],
+                                w[k + 1], n);
+            if (k < count)
+                accumulate_rows(acc.data(), in.row(first + k), in.row(first + k), w[k], 0, n);
+            store_row(acc.data(), out.row(j), n);
+        }
+    });
     return out;
 }
 
@@ -230,7 +248,7 @@ QImage as_rgba(const QImage& image) {
 }
 
 RowSource rows_of(const QImage& rgba) {
-    return {rgba.constBits(), rgba.bytesPerLine(), rgba.width(), rgba.height(), true};
+    return {rgba.constBits(), rgba.bytesPerLine(), rgba.width(), rgba.height()};
 }
 
 }  // namespace
@@ -277,34 +295,6 @@ QImage lanczos3_resize(const QImage& image, int width, int height) {
     const QImage rgba = as_rgba(image);
     if (rgba.size() == QSize(width, height)) return rgba;
     return unpremultiplied(resample(rows_of(rgba), width, height));
-}
-
-ResizeSource::ResizeSource(const QImage& picture) : picture_(as_rgba(picture)) {
-    const int w = picture_.width(), h = picture_.height();
-    // A picture no larger than the largest copy is resized directly as fast.
-    if (qint64(w) * h <= qint64(level_sides[0]) * level_sides[0]) return;
-    for (int side : level_sides) {
-        const int lw = std::min(w, side), lh = std::min(h, side);
-        if ((lw == w && lh == h) ||
-            (!levels_.empty() && levels_.back().width == lw && levels_.back().height == lh))
-            continue;
-        Plane p = resample(rows_of(picture_), lw, lh);
-        levels_.push_back({lw, lh, std::move(p.px)});
-    }
-}
-
-QImage ResizeSource::resized(int width, int height) const {
-    if (picture_.isNull() || width <= 0 || height <= 0) return {};
-    if (picture_.size() == QSize(width, height)) return picture_;
-    const int need_w = std::min(picture_.width(), 2 * width);
-    const int need_h = std::min(picture_.height(), 2 * height);
-    for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) {
-        if (level->width < need_w || level->height < need_h) continue;
-        const RowSource rows{level->premultiplied.data(), qsizetype(level->width) * 4, level->width,
-                             level->height, false};
-        return unpremultiplied(resample(rows, width, height));
-    }
-    return unpremultiplied(resample(rows_of(picture_), width, height));
 }
 
 }  // namespace trelvo

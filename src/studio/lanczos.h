@@ -27,32 +27,8 @@ AxisWeights lanczos3_weights(int in_size, int out_size);
 
 /// image resized to width × height (aspect ratio not kept), as Format_RGBA8888 with straight
 /// alpha. Colours are weighted by their alpha, so transparent pixels lend no colour to an edge.
-/// An image of the requested size comes back unchanged.
+/// An image of the requested size comes back unchanged. A large resize shares its rows between
+/// two threads; the result is the same.
 QImage lanczos3_resize(const QImage& image, int width, int height);
-
-/// A picture to be resized many times. A picture of more pixels than 800 × 800 also keeps
-/// reduced copies, each resized once from the picture itself, from which reductions to much
-/// smaller sizes start: every
-/// result comes from the picture directly or through exactly one such copy, never from an
-/// earlier result.
-class ResizeSource {
-public:
-    /// Reduced copies are kept at most this many pixels wide and high, where the picture is
-    /// larger; a result then starts from the smallest copy with at least twice its size.
-    static constexpr int level_sides[] = {800, 400, 200, 100};
-
-    explicit ResizeSource(const QImage& picture);
-
-    const QImage& picture() const { return picture_; }
-    QImage resized(int width, int height) const;
-
-private:
-    struct Level {
-        int width = 0, height = 0;
-        std::vector<std::uint8_t> premultiplied;  // width × height × 4
-    };
-    QImage picture_;
-    std::vector<Level> levels_;  // largest first
-};
 
 }  // namespace trelvo

@@ -1,13 +1,16 @@
 #include "studio/layer_stack.h"
 
 #include "studio/compositor.h"
+#include "studio/lanczos.h"
 
 namespace trelvo {
+
+QImage ResizeJob::run() const { return lanczos3_resize(picture, scale, scale); }
 
 const Layer& LayerStack::add(const QString& kind, const QImage& img) {
     Layer layer{.name = kind + QLatin1Char(' ') + QString::number(layers_.size() + 1), .img = img};
     layers_.push_back(std::move(layer));
-    sized_.push_back({std::make_shared<const ResizeSource>(img)});
+    sized_.emplace_back();
     active_ = int(layers_.size()) - 1;
     return layers_.back();
 }
@@ -37,11 +40,17 @@ QStringList LayerStack::names() const {
     return out;
 }
 
+bool LayerStack::deferred(std::size_t index) const {
+    const QImage& img = layers_[index].img;
+    return sized_[index].scale >= 0 && sized_[index].scale != layers_[index].scale &&
+           qint64(img.width()) * img.height() > deferred_pixels;
+}
+
 const QImage& LayerStack::resized(std::size_t index) {
     Sized& s = sized_[index];
     const int scale = layers_[index].scale;
     if (s.scale != scale) {
-        s.image = s.source->resized(scale, scale);
+        s.image = ResizeJob{index, scale, layers_[index].img}.run();
         s.scale = scale;
     }
     return s.image;
@@ -51,6 +60,33 @@ QImage LayerStack::composite() {
     QImage canvas = empty_canvas();
     for (std::size_t i = 0; i < layers_.size(); ++i) paste_layer(canvas, layers_[i], resized(i));
     return canvas;
+}
+
+QImage LayerStack::preview() {
+    QImage canvas = empty_canvas();
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        if (!deferred(i)) {
+            paste_layer(canvas, layers_[i], resized(i));
+            continue;
+        }
+        Layer as_shown = layers_[i];
+        as_shown.scale = sized_[i].scale;
+        paste_layer(canvas, as_shown, sized_[i].image);
+    }
+    return canvas;
+}
+
+std::vector<ResizeJob> LayerStack::deferred_jobs() const {
+    std::vector<ResizeJob> jobs;
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (deferred(i)) jobs.push_back({i, layers_[i].scale, layers_[i].img});
+    return jobs;
+}
+
+bool LayerStack::store_resized(std::size_t layer, int scale, const QImage& image) {
+    if (layer >= layers_.size() || layers_[layer].scale != scale) return false;
+    sized_[layer] = {scale, image};
+    return true;
 }
 
 }  // namespace trelvo

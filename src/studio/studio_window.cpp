@@ -198,14 +198,47 @@ void StudioWindow::update_layer_prop(LayerProp prop, double value) {
 }
 
 void StudioWindow::update_studio_preview() {
-    final_export_image_ = layers_.composite();
+    start_deferred_resizes();
+    show_preview(layers_.preview());
+}
+
+void StudioWindow::show_preview(QImage composite) {
+    final_export_image_ = std::move(composite);
     editor_photo_cache_ = QPixmap::fromImage(on_black(final_export_image_));
     preview_canvas_->setPixmap(editor_photo_cache_);
 }
 
+void StudioWindow::start_deferred_resizes() {
+    for (ResizeJob& job : layers_.deferred_jobs()) {
+        // One resize a layer at a time: when it ends, the scale the layer has then is asked for.
+        if (!resizing_.insert(job.layer).second) continue;
+        resize_pool_.start([this, job = std::move(job)] {
+            QImage image = job.run();
+            QMetaObject::invokeMethod(
+                this,
+                [this, layer = job.layer, scale = job.scale, image = std::move(image)] {
+                    resize_done(layer, scale, image);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void StudioWindow::resize_done(std::size_t layer, int scale, const QImage& image) {
+    resizing_.erase(layer);
+    // A result for a scale the slider has already left is dropped, and the preview asks for
+    // the current one.
+    layers_.store_resized(layer, scale, image);
+    update_studio_preview();
+}
+
 void StudioWindow::apply_studio_edits() {
     std::optional<QImage> saved;
-    if (!layers_.empty()) saved = on_black(final_export_image_);
+    // Resizes still running are done here and now, so that the slot gets the latest values.
+    if (!layers_.empty()) {
+        final_export_image_ = layers_.composite();
+        saved = on_black(final_export_image_);
+    }
     close();
     if (hooks_.save) hooks_.save(editing_slot_, saved);
 }

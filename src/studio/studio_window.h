@@ -3,9 +3,11 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "profiles/profile.h"
 #include "studio/layer_stack.h"
@@ -31,7 +33,8 @@ struct StudioHooks {
 };
 
 /// A top-level window, modal to its parent, that owns its widgets and its layer stack and is
-/// deleted when it closes.
+/// deleted when it closes. A large picture's new scale is resized on a worker thread while the
+/// preview keeps showing that layer at its previous size; only the latest scale is shown.
 class StudioWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -50,8 +53,11 @@ public:
 
     SlotNumber editing_slot() const { return editing_slot_; }
     const LayerStack& layers() const { return layers_; }
-    /// The last composite, transparent where no layer reaches.
+    /// The composite last shown, transparent where no layer reaches.
     const QImage& final_export_image() const { return final_export_image_; }
+    /// Whether a resize is still running off the UI thread; once none is, the preview shows
+    /// every layer at its latest values.
+    bool resizing() const { return !resizing_.empty(); }
 
     QLabel* preview_canvas() const { return preview_canvas_; }
     QComboBox* layer_menu() const { return layer_menu_; }
@@ -62,6 +68,9 @@ private:
     void build_widgets();
     QWidget* build_add_buttons();
     QWidget* build_slider_panel();
+    void start_deferred_resizes();
+    void resize_done(std::size_t layer, int scale, const QImage& image);
+    void show_preview(QImage composite);
 
     SlotNumber editing_slot_;
     StudioHooks hooks_;
@@ -76,6 +85,11 @@ private:
     RealSlider* scale_slider_ = nullptr;
     RealSlider* opacity_slider_ = nullptr;
     QPushButton* save_button_ = nullptr;
+
+    std::set<std::size_t> resizing_;  // layers with a resize running
+    // Last, so that it is destroyed first: its destructor waits for the running resizes,
+    // which post their results to this window.
+    QThreadPool resize_pool_;
 };
 
 }  // namespace trelvo

@@ -188,6 +188,47 @@ TEST(LayerStack, CachedResizesGiveTheFreshComposite) {
     }
 }
 
+// A large picture is resized from the picture itself at every scale, whether at once by
+// composite() or by a deferred job; until a job's result is stored the preview shows the layer
+// at its last size, moved and faded as it is now, and a result for a scale already left is
+// dropped.
+TEST(LayerStack, LargePicturesAreResizedFromThePictureItself) {
+    const QImage big = opaque_pattern(1000, 900);
+    ASSERT_GT(qint64(big.width()) * big.height(), LayerStack::deferred_pixels);
+    LayerStack stack;
+    stack.add("Photo", big);
+    const QImage at_200 = stack.preview();
+    EXPECT_EQ(at_200, composite(stack.layers())) << "the first showing is not deferred";
+    EXPECT_TRUE(stack.deferred_jobs().empty());
+
+    stack.set(LayerProp::Scale, 37);
+    EXPECT_EQ(stack.preview(), at_200);
+    std::vector<ResizeJob> jobs = stack.deferred_jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ((std::pair{jobs[0].layer, jobs[0].scale}), (std::pair{std::size_t(0), 37}));
+    const QImage at_37 = jobs[0].run();
+    EXPECT_EQ(at_37, lanczos3_resize(big, 37, 37));
+
+    stack.set(LayerProp::Scale, 123);
+    stack.set(LayerProp::X, 30);
+    EXPECT_FALSE(stack.store_resized(0, 37, at_37)) << "the slider has moved on";
+    Layer as_before = stack.layers()[0];
+    as_before.scale = 200;
+    EXPECT_EQ(stack.preview(), composite(std::vector{as_before}));
+    jobs = stack.deferred_jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].scale, 123);
+    EXPECT_TRUE(stack.store_resized(0, 123, jobs[0].run()));
+    EXPECT_TRUE(stack.deferred_jobs().empty());
+    EXPECT_EQ(stack.preview(), composite(stack.layers()));
+
+    for (int scale : {37, 200}) {
+        stack.set(LayerProp::Scale, scale);
+        EXPECT_EQ(stack.composite(), composite(stack.layers())) << "scale " << scale;
+        EXPECT_EQ(stack.preview(), stack.composite()) << "scale " << scale;
+    }
+}
+
 TEST(Layers, DotAndCrossAreOpaqueInTheirColourOnTransparent) {
     const QColor colour("#12ab34");
     const QImage dot = draw_dot(colour), cross = draw_cross(colour);

@@ -26,7 +26,11 @@ std::vector<double> reference_axis(const std::vector<double>& in, int out) {
     std::vector<double> result(out);
     for (int i = 0; i < out; ++i) {
         double sum = 0, weights = 0;
-        for (int j = 0; j < n; ++j) {
+        // The kernel is zero further out; the bounds only save time.
+        const double centre = (i + 0.5) * scale;
+        const int from = std::max(0, int(centre - 3 * stretch) - 2);
+        const int to = std::min(n, int(centre + 3 * stretch) + 2);
+        for (int j = from; j < to; ++j) {
             const double w = kernel(((j + 0.5) - (i + 0.5) * scale) / stretch);
             sum += w * in[j];
             weights += w;
@@ -119,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ResizeCase{"enlargement", 4, 3, 11, 7, false},
                     ResizeCase{"enlargement with alpha", 5, 5, 17, 13, true},
                     ResizeCase{"stretch one way, squeeze the other", 30, 6, 10, 20, true},
-                    ResizeCase{"one axis unchanged", 20, 8, 20, 3, true}),
+                    ResizeCase{"one axis unchanged", 20, 8, 20, 3, true},
+                    ResizeCase{"large reduction, rows on two threads", 2000, 600, 100, 30, true},
+                    ResizeCase{"large enlargement, rows on two threads", 300, 200, 400, 390,
+                               false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // Left half transparent blue, right half opaque red. Weighting colours by alpha keeps the blue
@@ -148,7 +155,6 @@ TEST(Lanczos3, TransparentPixelsLendNoColourToAnEdge) {
 TEST(Lanczos3, TheRequestedSizeGivesThePictureBackUnchanged) {
     const QImage img = pattern(9, 7, true);
     EXPECT_EQ(lanczos3_resize(img, 9, 7), img);
-    EXPECT_EQ(ResizeSource(img).resized(9, 7), img);
 }
 
 TEST(Lanczos3, WeightsAreNormalisedAndWidenedOnReduction) {
@@ -170,32 +176,6 @@ TEST(Lanczos3, WeightsAreNormalisedAndWidenedOnReduction) {
         EXPECT_LE(widest, c.widest) << c.in << " -> " << c.out;
         EXPECT_GE(widest, c.widest - 2) << c.in << " -> " << c.out;
     }
-}
-
-// A large picture is reduced through one copy made from it; the result stays close to the
-// direct reduction, and a small picture is resized directly.
-TEST(ResizeSource, ReductionsOfALargePictureStayCloseToTheDirectOnes) {
-    QImage big(1700, 1300, QImage::Format_RGBA8888);
-    for (int y = 0; y < big.height(); ++y)
-        for (int x = 0; x < big.width(); ++x)
-            big.setPixelColor(
-                x, y,
-                QColor(x * 255 / 1699, y * 255 / 1299, 64 + (x + y) / 30, 128 + x * 127 / 1699));
-    const ResizeSource source(big);
-    for (int side : {300, 90, 10}) {
-        const QImage direct = lanczos3_resize(big, side, side);
-        const QImage via = source.resized(side, side);
-        int worst = 0;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                for (int c = 0; c < 4; ++c)
-                    worst = std::max(worst, std::abs(int(direct.constScanLine(y)[4 * x + c]) -
-                                                     int(via.constScanLine(y)[4 * x + c])));
-        EXPECT_LE(worst, 3) << "side " << side;
-    }
-    const QImage small = pattern(190, 150, true);
-    EXPECT_EQ(ResizeSource(small).resized(200, 200), lanczos3_resize(small, 200, 200));
-    EXPECT_EQ(ResizeSource(small).resized(37, 400), lanczos3_resize(small, 37, 400));
 }
 
 }  // namespace

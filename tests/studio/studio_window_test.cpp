@@ -62,10 +62,10 @@ void pick(QComboBox* menu, const QString& name) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
 }
 
-/// Runs the event loop until done() holds, for at most two seconds.
+/// Runs the event loop until done() holds, for at most timeout_ms.
 template <class Done>
-bool wait_until(Done done) {
-    QDeadlineTimer deadline(2000);
+bool wait_until(Done done, int timeout_ms = 2000) {
+    QDeadlineTimer deadline(timeout_ms);
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QTest::qWait(5);
@@ -313,6 +313,67 @@ TEST(StudioWindow, AddPhotoAsksForAPngAndSkipsWhatCannotBeRead) {
     EXPECT_EQ(s->layers().layers()[0].img.size(), QSize(300, 100));
     EXPECT_EQ(s->final_export_image().pixel(100, 0), qRgba(0, 0, 255, 255)) << "stretched";
     EXPECT_TRUE(h.dialogs->errors.empty());
+}
+
+/// A picture large enough that its resizes are not waited for.
+QImage large_photo() {
+    QImage img(1200, 1000, QImage::Format_RGBA8888);
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* p = img.scanLine(y);
+        for (int x = 0; x < img.width(); ++x, p += 4) {
+            p[0] = uchar(x * 7);
+            p[1] = uchar(y * 3);
+            p[2] = uchar((x ^ y) & 0xff);
+            p[3] = uchar(64 + (x + y) % 192);
+        }
+    }
+    return img;
+}
+
+// The preview keeps a large photo at its previous size while quick scale changes are resized
+// off the UI thread, moves it meanwhile at that size, and ends at the last scale.
+TEST(StudioWindow, AScaleChangeOfALargePhotoIsShownLaterAtTheLatestValue) {
+    AppHarness h;
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    s->add_layer("Photo", large_photo());
+    ASSERT_GT(qint64(1200) * 1000, LayerStack::deferred_pixels);
+    EXPECT_FALSE(s->resizing());
+    EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
+
+    for (double scale : {300.0, 57.0, 140.0, 20.0, 96.4}) drag(s->slider(LayerProp::Scale), scale);
+    drag(s->slider(LayerProp::X), 30);
+    EXPECT_EQ(s->layers().layers()[0].scale, 96);
+    // No result can have come back: the event loop has not run since.
+    EXPECT_TRUE(s->resizing());
+    Layer at_old_size = s->layers().layers()[0];
+    at_old_size.scale = 200;
+    EXPECT_EQ(s->final_export_image(), composite(std::vector{at_old_size}));
+
+    ASSERT_TRUE(wait_until([&] { return !s->resizing(); }, 20000));
+    EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
+    const auto shown = QImage::Format_ARGB32_Premultiplied;
+    EXPECT_EQ(s->preview_canvas()->pixmap().toImage().convertToFormat(shown),
+              on_black(composite(s->layers().layers())).convertToFormat(shown));
+}
+
+TEST(StudioWindow, SavingWhileALargePhotoIsResizingStoresTheLatestValues) {
+    AppHarness h;
+    h.app->open_crosshair_studio(6);
+    QPointer<StudioWindow> s = the_studio(h);
+    ASSERT_TRUE(s);
+    s->add_layer("Photo", large_photo());
+    drag(s->slider(LayerProp::Scale), 150);
+    drag(s->slider(LayerProp::Scale), 71);
+    ASSERT_TRUE(s->resizing());
+    const QImage expected = on_black(composite(s->layers().layers()));
+    s->save_button()->click();
+    wait_closed(s);
+    const QImage* raw = h.app->live.custom_raw_images.find(6);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->convertToFormat(QImage::Format_ARGB32),
+              expected.convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(StudioWindow, ADotKeepsTheColourItWasAddedIn) {
