@@ -1,11 +1,13 @@
 // Saving and loading a configuration of 10 profiles with 10 custom 200 x 200 images each.
 // Budget: a save (write-back of the current profile, the file's text, the atomic write)
-// within 100 ms.
+// within 100 ms. And the start with N profiles: linear in N, shown as the ratio of the time
+// per profile at 4N to that at N (1 is linear, 4 would be quadratic).
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <ctime>
 
 #include "profiles/config_file.h"
 #include "profiles/image_codec.h"
@@ -116,6 +118,54 @@ void BM_LoadStartState(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadStartState)->Unit(benchmark::kMillisecond);
+
+// N profiles that all are refused (a colour of five digits), so that the start tries every
+// one before it falls back to an empty "Default".
+std::string refused_profiles_file(int n) {
+    std::string text = R"({"current_profile": "P0", "profiles": {)";
+    for (int i = 0; i < n; ++i) {
+        text += (i ? ", " : "") + std::string(R"("P)") + std::to_string(i) +
+                R"(": {"active_slots": [1, 2], "keybinds": {"1": "1"}, "color": "#00FF0", )"
+                R"("images": {}})";
+    }
+    return text + "}}";
+}
+
+// CPU time of this thread: the machine is shared, and waiting for a core is not the start's
+// own cost.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double seconds_to_start(const QString& path) {
+    const double start = thread_seconds();
+    const StartState state = load_start_state(path);
+    benchmark::DoNotOptimize(state.profiles.size());
+    return thread_seconds() - start;
+}
+
+void BM_StartIsLinearInProfiles(benchmark::State& state) {
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString small = dir.filePath("n.json"), large = dir.filePath("4n.json");
+    write_file_atomically(small, refused_profiles_file(n));
+    write_file_atomically(large, refused_profiles_file(4 * n));
+    double per_small = 0, per_large = 0;
+    for (auto _ : state) {
+        per_small = seconds_to_start(small) / n;
+        per_large = seconds_to_start(large) / (4 * n);
+    }
+    state.counters["us_per_profile_N"] = per_small * 1e6;
+    state.counters["us_per_profile_4N"] = per_large * 1e6;
+    state.counters["ratio_4N_to_N"] = per_large / per_small;
+}
+BENCHMARK(BM_StartIsLinearInProfiles)
+    ->Arg(8000)
+    ->Arg(25000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trelvo

@@ -7,8 +7,9 @@ fuzz_names=()
 for dir in "$top"/tests/fuzz/corpus/*/; do fuzz_names+=("$(basename "$dir")"); done
 
 # Bounds on every input: a picture within the pixel bound is at most 128 MiB, and the
-# sanitizers' own bookkeeping comes on top.
-fuzz_limits=(-rss_limit_mb=1536 -malloc_limit_mb=512 -timeout=20)
+# sanitizers' own bookkeeping comes on top. Writing a 4096 x 4096 picture back as PNG and
+# reading it again takes about 20 s under ASan on a busy machine.
+fuzz_limits=(-rss_limit_mb=1536 -malloc_limit_mb=512 -timeout=90)
 
 build_fuzzers() {
     CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

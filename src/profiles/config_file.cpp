@@ -32,6 +32,8 @@
 namespace trelvo {
 namespace {
 
+constexpr qint64 start_pixel_budget = 4 * max_record_pixels;
+
 // The empty live state: no slots, no binds, the default colour.
 StartState empty_start(ProfileTable table, const QString& name) {
     return StartState{std::move(table), name, LiveState{}};
@@ -110,8 +112,11 @@ QString unused_default_name(const ProfileTable& table) {
 
 StartState start_from_table(ProfileTable table, const QString& wanted) {
     if (!table.contains(wanted)) return empty_start(std::move(table), wanted);
+    // One pixel budget for every record tried, so that records whose pictures decode and are
+    // then refused cannot make the start cost more than a few applied records would.
+    qint64 pixel_budget = start_pixel_budget;
     for (const QString& name : try_order(table, wanted)) {
-        Result<LiveState> live = live_state_from_record(*table.find(name));
+        Result<LiveState> live = live_state_from_record(*table.find(name), pixel_budget);
         if (live) return StartState{std::move(table), name, std::move(live.value())};
     }
     const QString name = unused_default_name(table);

@@ -39,10 +39,10 @@ bool has_valid_padding(const QByteArray& chars) {
 
 Failure reader_failure(const QImageReader& reader) { return Failure{reader.errorString()}; }
 
-std::optional<Failure> size_failure(const QSize& size) {
+std::optional<Failure> size_failure(const QSize& size, qint64 max_pixels) {
     if (!size.isValid()) return Failure{QStringLiteral("Image size cannot be read")};
-    if (qint64(size.width()) * size.height() <= max_image_pixels &&
-        size.width() <= max_image_side && size.height() <= max_image_side) {
+    if (qint64(size.width()) * size.height() <= max_pixels && size.width() <= max_image_side &&
+        size.height() <= max_image_side) {
         return std::nullopt;
     }
     return Failure{
@@ -92,19 +92,20 @@ QSize gif_canvas(const QByteArray& bytes) {
     return {u[6] | u[7] << 8, u[8] | u[9] << 8};
 }
 
-Result<QImage> read_image(const QByteArray& bytes) {
+Result<QImage> read_image(const QByteArray& bytes, qint64 max_pixels) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAllocationLimit(allocation_limit_mib);
     if (!reader.canRead()) return reader_failure(reader);
-    if (auto failure = size_failure(reader.size())) return *failure;
-    if (auto failure = size_failure(reader.size().expandedTo(gif_canvas(bytes)))) return *failure;
+    if (auto failure = size_failure(reader.size(), max_pixels)) return *failure;
+    if (auto failure = size_failure(reader.size().expandedTo(gif_canvas(bytes)), max_pixels))
+        return *failure;
     QImage image;
     if (!reader.read(&image)) return reader_failure(reader);
     // The header may have told less than the decoder made.
-    if (auto failure = size_failure(image.size())) return *failure;
+    if (auto failure = size_failure(image.size(), max_pixels)) return *failure;
     return image;
 }
 
@@ -125,17 +126,18 @@ Result<QByteArray> decode_base64(const QString& text) {
     return QByteArray::fromBase64(chars);
 }
 
-Result<QImage> decode_picture(const QByteArray& bytes) {
-    if (!bytes.startsWith(png_signature)) return read_image(bytes);
+Result<QImage> decode_picture(const QByteArray& bytes, qint64 max_pixels) {
+    max_pixels = std::min(max_pixels, max_image_pixels);
+    if (!bytes.startsWith(png_signature)) return read_image(bytes, max_pixels);
     Result<QByteArray> png = checked_png(bytes);
     if (!png) return Failure{png.error()};
-    return read_image(png.value());
+    return read_image(png.value(), max_pixels);
 }
 
-Result<QImage> decode_image(const QString& base64_str) {
+Result<QImage> decode_image(const QString& base64_str, qint64 max_pixels) {
     Result<QByteArray> bytes = decode_base64(base64_str);
     if (!bytes) return Failure{bytes.error()};
-    return decode_picture(bytes.value());
+    return decode_picture(bytes.value(), max_pixels);
 }
 
 }  // namespace trelvo

@@ -98,10 +98,12 @@ Result<QString> read_colour(const Json& value) {
 
 using Images = OrderedMap<SlotNumber, QImage>;
 
-Result<Images> read_images(const Json& value) {
+Result<Images> read_images(const Json& value, qint64& pixel_budget) {
     if (!value.is_object()) return member_failure("images", "not an object");
     if (value.size() > max_record_slots) return too_many("images");
     Images images;
+    // Each picture is decoded under what is left of the bound, so none costs more than it.
+    const qint64 budget = std::min(pixel_budget, max_record_pixels);
     qint64 pixels = 0;
     for (const auto& [name, text] : value.items()) {
         const auto slot = slot_from_name(name);
@@ -109,14 +111,16 @@ Result<Images> read_images(const Json& value) {
         if (!text.is_string()) {
             return member_failure("images", "the image of " + quoted(name) + " is not text");
         }
-        Result<QImage> image = decode_image(QString::fromStdString(text.get<std::string>()));
-        if (!image) return member_failure("images", quoted(name) + ": " + image.error());
-        pixels += qint64(image.value().width()) * image.value().height();
-        if (pixels > max_record_pixels) {
+        if (pixels >= budget) {
             return member_failure(
-                "images",
-                QStringLiteral("the pictures hold more than %1 pixels").arg(max_record_pixels));
+                "images", QStringLiteral("the pictures hold more than %1 pixels").arg(budget));
         }
+        Result<QImage> image =
+            decode_image(QString::fromStdString(text.get<std::string>()), budget - pixels);
+        if (!image) return member_failure("images", quoted(name) + ": " + image.error());
+        const qint64 decoded = qint64(image.value().width()) * image.value().height();
+        pixels += decoded;
+        pixel_budget -= decoded;
         images.set(*slot, std::move(image.value()));
     }
     return images;
@@ -202,6 +206,11 @@ bool is_colour_string(const QString& text) {
 }
 
 Result<LiveState> live_state_from_record(const Profile& record) {
+    qint64 budget = max_record_pixels;
+    return live_state_from_record(record, budget);
+}
+
+Result<LiveState> live_state_from_record(const Profile& record, qint64& pixel_budget) {
     Result<std::vector<Json>> members = known_members(record);
     if (!members) return Failure{members.error()};
     const std::vector<Json>& m = members.value();
@@ -211,7 +220,7 @@ Result<LiveState> live_state_from_record(const Profile& record) {
     if (!binds) return Failure{binds.error()};
     auto colour = read_colour(m[2]);
     if (!colour) return Failure{colour.error()};
-    auto images = read_images(m[3]);
+    auto images = read_images(m[3], pixel_budget);
     if (!images) return Failure{images.error()};
     LiveState live{std::move(numbers.value()), std::move(binds.value()), colour.value(), {}, {}};
     for (const auto& [slot, raw] : images.value()) {

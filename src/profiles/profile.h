@@ -77,6 +77,10 @@ QImage make_display_image(const QImage& raw);
 /// anything. A record beyond max_record_slots or max_record_pixels is refused.
 Result<LiveState> live_state_from_record(const Profile& record);
 
+/// live_state_from_record that decodes at most pixel_budget pixels in all and lowers it by
+/// what it decoded, refused or not: the start tries record after record with one budget.
+Result<LiveState> live_state_from_record(const Profile& record, qint64& pixel_budget);
+
 /// A new record with the four members in order; fails (leaving nothing changed) when an
 /// image cannot be encoded.
 Result<Profile> record_from_live_state(const LiveState& live);
