@@ -69,7 +69,7 @@ def peak_mib(pid):
 
 
 # The start is over once the program stops using the CPU (its event loop idles); a start
-# still busy after 20 s is reported as such.
+# that still uses some CPU after 20 s is reported with the CPU time it took by then.
 print(f"{'file':28} {'MiB':>5} {'cpu s':>6} {'peak RSS MiB':>13}  budget: <= 512 MiB, a few s")
 for name, text in cases.items():
     with tempfile.TemporaryDirectory() as folder:
@@ -90,5 +90,5 @@ for name, text in cases.items():
         cpu, peak = cpu_seconds(proc.pid), peak_mib(proc.pid)
         proc.kill()
         proc.wait()
-        note = "  still starting after 20 s" if busy else ""
+        note = "  (CPU time still rising slowly at 20 s)" if busy else ""
         print(f"{name:28} {len(text) / MiB:5.2f} {cpu:6.2f} {peak:13.0f}{note}", flush=True)
