@@ -25,6 +25,7 @@
 #include "app/crosshair_app.h"
 #include "app/dialogs.h"
 #include "platform/fake/fake_window_effects.h"
+#include "queued_pictures.h"
 #include "studio/layer.h"
 #include "studio/real_slider.h"
 #include "studio/studio_window.h"
@@ -34,32 +35,6 @@ namespace {
 
 constexpr int photo_w = 4000, photo_h = 3000;
 constexpr int our_move_steps = 2000, pillow_move_steps = 30;
-
-/// Answers open-file dialogs from a queue; everything else is refused.
-class QueuedDialogs final : public Dialogs {
-public:
-    std::deque<QString> files;
-    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
-    void show_error(QWidget*, const QString&, const QString&) override {}
-    void show_info(QWidget*, const QString&, const QString&) override {}
-    std::optional<QColor> choose_colour(QWidget*, const QString&, const QColor&) override {
-        return {};
-    }
-    std::optional<QString> save_file(QWidget*, const QString&, const QString&,
-                                     const QString&) override {
-        return {};
-    }
-    std::optional<QString> ask_text(QWidget*, const QString&, const QString&,
-                                    const QString&) override {
-        return {};
-    }
-    std::optional<QString> open_file(QWidget*, const QString&) override {
-        if (files.empty()) return std::nullopt;
-        QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-};
 
 /// A photo-like picture: smooth light and colour with fine detail, so that PNG and the
 /// resampler both have real work.
@@ -167,7 +142,7 @@ int measure_memory(const QString& photo) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     ControlWindow root;
-    auto dialogs = std::make_unique<QueuedDialogs>();
+    auto dialogs = std::make_unique<QueuedPictures>();
     dialogs->files = {photo};
     QTemporaryDir dir;
     CrosshairApp crosshair(
@@ -211,7 +186,7 @@ int run(int argc, char** argv) {
     draw_dot(QColor("#00FF00")).save(files[3], "PNG");
     draw_cross(QColor("#00FF00")).save(files[4], "PNG");
 
-    QueuedDialogs dialogs;
+    QueuedPictures dialogs;
     dialogs.files = {files.begin(), files.end()};
     StudioWindow studio(nullptr, 6, {dialogs, [] { return QColor("#00FF00"); }, {}});
     const auto add_start = std::chrono::steady_clock::now();

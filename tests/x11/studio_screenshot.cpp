@@ -15,36 +15,11 @@
 #include "app/dialogs.h"
 #include "app/theme.h"
 #include "platform/window_effects.h"
+#include "queued_pictures.h"
 #include "studio/real_slider.h"
 #include "studio/studio_window.h"
 
 namespace {
-
-/// Answers the open-file dialog with one picture.
-class OnePicture final : public trelvo::Dialogs {
-public:
-    explicit OnePicture(QString path) : path_(std::move(path)) {}
-    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
-    void show_error(QWidget*, const QString&, const QString&) override {}
-    void show_info(QWidget*, const QString&, const QString&) override {}
-    std::optional<QColor> choose_colour(QWidget*, const QString&, const QColor&) override {
-        return {};
-    }
-    std::optional<QString> save_file(QWidget*, const QString&, const QString&,
-                                     const QString&) override {
-        return {};
-    }
-    std::optional<QString> ask_text(QWidget*, const QString&, const QString&,
-                                    const QString&) override {
-        return {};
-    }
-    std::optional<QString> open_file(QWidget*, const QString&) override {
-        return path_;
-    }
-
-private:
-    QString path_;
-};
 
 QImage ring_picture() {
     QImage img(400, 400, QImage::Format_RGBA8888);
@@ -80,10 +55,11 @@ int main(int argc, char** argv) {
     ring_picture().save(picture);
 
     trelvo::ControlWindow root;
-    trelvo::CrosshairApp crosshair(root, {.effects = trelvo::make_window_effects(),
-                                          .dialogs = std::make_unique<OnePicture>(picture),
-                                          .app_dir = dir.path(),
-                                          .resource_dir = trelvo::default_resource_dir()});
+    trelvo::CrosshairApp crosshair(
+        root, {.effects = trelvo::make_window_effects(),
+               .dialogs = std::make_unique<trelvo::QueuedPictures>(std::deque<QString>{picture}),
+               .app_dir = dir.path(),
+               .resource_dir = trelvo::default_resource_dir()});
     root.move(80, 60);
     root.show();
     crosshair.open_crosshair_studio(6);
