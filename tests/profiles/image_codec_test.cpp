@@ -174,12 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
 QByteArray gif_frame_on_canvas(quint16 width, quint16 height) {
     QByteArray bytes("GIF89a");
     for (quint16 side : {width, height}) bytes += char(side & 0xFF), bytes += char(side >> 8);
-    bytes += QByteArray(
+    // Global palette of two colours, then one 1 × 1 frame; the length comes from the array.
+    static const char rest[] =
         "\x80\0\0"
         "\0\0\0\xff\xff\xff"
         ",\0\0\0\0\x01\0\x01\0\0"
-        "\x02\x02\x44\x01\0;",
-        30);
+        "\x02\x02\x44\x01\0;";
+    bytes += QByteArray(rest, sizeof(rest) - 1);
     return bytes;
 }
 
