@@ -13,16 +13,7 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON
 cmake --build "$build" -j"$(nproc)"
 
 status=0
-for layer in unit widgets x11; do
-    count=$(ctest --test-dir "$build" -N -L "^${layer}\$" | sed -n 's/^Total Tests: //p')
-    if [ "${count:-0}" -eq 0 ]; then
-        echo "test layer '$layer' has no tests: failing" >&2
-        status=1
-        continue
-    fi
-    echo "== $layer: $count test programs"
-    ctest --test-dir "$build" -L "^${layer}\$" --output-on-failure || status=1
-done
+"$top/scripts/ctest_layers.sh" "$build" "" unit widgets x11 || status=1
 # The bind and hook tests under ThreadSanitizer, in a build of their own.
 "$top/scripts/test_tsan.sh" || status=1
 echo "== asan: unit and widgets under AddressSanitizer and UBSan"

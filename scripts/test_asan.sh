@@ -8,15 +8,4 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_SANITIZE=
     -DTRELVO_WERROR=ON -DTRELVO_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-status=0
-for layer in unit widgets; do
-    count=$(ctest --test-dir "$build" -N -L "^${layer}\$" | sed -n 's/^Total Tests: //p')
-    if [ "${count:-0}" -eq 0 ]; then
-        echo "asan layer '$layer' has no tests: failing" >&2
-        status=1
-        continue
-    fi
-    echo "== asan $layer: $count test programs"
-    ctest --test-dir "$build" -L "^${layer}\$" --output-on-failure || status=1
-done
-exit $status
+exec "$top/scripts/ctest_layers.sh" "$build" "asan " unit widgets
