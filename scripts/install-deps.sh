@@ -13,6 +13,7 @@ packages=(
   python3 python3-pil
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-x86-64-posix wine wine64
+  dpkg-dev ninja-build zip unzip
 )
 
 missing=()

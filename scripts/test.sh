@@ -2,23 +2,44 @@
 # Installs what is missing, builds with warnings as errors and runs every test layer:
 # unit, widgets (offscreen platform) and x11 (Xvfb with openbox, started per test); then the
 # bind and hook tests under ThreadSanitizer, the unit and widget tests under ASan and UBSan,
-# each fuzz harness for a minute, and win32 (the Windows core built with mingw-w64 and run
-# under Wine).
-# A layer that has no test to run fails the command.
+# each fuzz harness for a minute, win32 (the Windows core built with mingw-w64 and run
+# under Wine), and windows-app (the Windows program's zip run under Wine).
+# A layer that has no test to run fails the command. Each layer's wall time is printed at
+# the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-test"
 "$top/scripts/install-deps.sh"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON
-cmake --build "$build" -j"$(nproc)"
 
 status=0
-"$top/scripts/ctest_layers.sh" "$build" "" unit widgets x11 || status=1
+layers=()
+# Runs one layer, timing it; a failing layer fails the command but the others still run.
+layer() {
+    local name=$1
+    shift
+    local start=$SECONDS result=passed
+    "$@" || { status=1; result=FAILED; }
+    layers+=("$(printf '%-12s %5d s  %s' "$name" $((SECONDS - start)) "$result")")
+}
+
+build_main() {
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON &&
+        cmake --build "$build" -j"$(nproc)"
+}
+layer build build_main
+layer unit "$top/scripts/ctest_layers.sh" "$build" "" unit
+layer widgets "$top/scripts/ctest_layers.sh" "$build" "" widgets
+layer x11 "$top/scripts/ctest_layers.sh" "$build" "" x11
 # The bind and hook tests under ThreadSanitizer, in a build of their own.
-"$top/scripts/test_tsan.sh" || status=1
+layer tsan "$top/scripts/test_tsan.sh"
 echo "== asan: unit and widgets under AddressSanitizer and UBSan"
-"$top/scripts/test_asan.sh" || status=1
+layer asan "$top/scripts/test_asan.sh"
 echo "== fuzz: each harness for ${FUZZ_SECONDS:-60} s"
-"$top/scripts/test_fuzz.sh" || status=1
-"$top/scripts/test_win32.sh" || status=1
+layer fuzz "$top/scripts/test_fuzz.sh"
+layer win32 "$top/scripts/test_win32.sh"
+layer windows-app "$top/scripts/test_windows_app.sh" "$build"
+
+echo "== wall time per layer"
+printf '%s\n' "${layers[@]}"
+echo "total        $SECONDS s"
 exit $status

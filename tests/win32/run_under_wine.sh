@@ -4,9 +4,11 @@
 # creates it. Its wineserver is stopped afterwards through wineserver itself.
 #
 #   WINEPREFIX=<build>/wineprefix run_under_wine.sh TEST.exe [args...]
+#   WINEPREFIX=<build>/wineprefix run_under_wine.sh --host PROGRAM [args...]
+# With --host, PROGRAM is a Linux program that starts Wine programs itself in that prefix.
 set -u
 
-readonly test_timeout_s=300
+readonly test_timeout_s=600
 
 [[ $# -ge 1 && -n ${WINEPREFIX:-} ]] || { echo "usage: WINEPREFIX=DIR $0 TEST.exe [args...]" >&2; exit 2; }
 [[ -n ${DISPLAY:-} ]] || { echo "$0: Wine needs an X display for windows and hooks" >&2; exit 2; }
@@ -35,4 +37,9 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
     wineserver -w
 fi
 
-timeout --kill-after=10 "$test_timeout_s" wine "$@"
+if [[ $1 == --host ]]; then
+    shift
+    timeout --kill-after=10 "$test_timeout_s" "$@"
+else
+    timeout --kill-after=10 "$test_timeout_s" wine "$@"
+fi

@@ -94,7 +94,10 @@ std::string_view key_name(const KeyStroke& stroke) {
         built = "num ";
         built += static_cast<char>('0' + (vk - VK_NUMPAD0));
     } else if (vk >= VK_F1 && vk <= VK_F24) {
-        built = "f" + std::to_string(vk - VK_F1 + 1);
+        // Appended rather than "f" + to_string(...): g++ 12 at -O3 misreads that as an
+        // overlapping copy (-Wrestrict).
+        built = "f";
+        built += std::to_string(vk - VK_F1 + 1);
     } else {
         return table_name(named(stroke));
     }

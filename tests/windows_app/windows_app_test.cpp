@@ -1,0 +1,295 @@
+// The Windows program as a player gets it: the zip unpacked into a fresh folder, the exe run
+// under Wine, and everything checked through the X server that Wine draws on, as the x11
+// layer checks the Linux program: windows, pixels, keys typed into another (Wine) window.
+//
+// Environment: TRELVO_WINDOWS_ZIP (the zip), TRELVO_KEY_SINK (key_sink.exe), WINEPREFIX.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "x11_client.h"
+
+namespace trelvo::test {
+namespace {
+
+constexpr int start_timeout_ms = 60000;
+
+QString env(const char* name) { return qEnvironmentVariable(name); }
+
+QProcess* start_wine(const QStringList& args, const QString& cwd) {
+    auto* process = new QProcess;
+    process->setWorkingDirectory(cwd);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(QStringLiteral("wine"), args);
+    return process;
+}
+
+// A custom image whose every pixel is the same non-black colour, so that the whole 200 × 200
+// square is visible and its geometry can be read from the screen.
+QByteArray custom_image_base64() {
+    QImage img(200, 200, QImage::Format_RGBA8888);
+    img.fill(QColor(0x20, 0x40, 0xff));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return png.toBase64();
+}
+
+// Written by hand in a layout of its own (indented, one member a line): a save by the program
+// rewrites it in the program's form, so a second start reads what the program wrote.
+QByteArray config_text() {
+    return QByteArray(
+               "{\n  \"current_profile\": \"Wine\",\n  \"profiles\": {\n    \"Wine\": {\n"
+               "      \"active_slots\": [1, 2, 3, 4, 5, 6],\n"
+               "      \"keybinds\": {\"1\": \"1\", \"6\": \"6\"},\n"
+               "      \"color\": \"#ff0000\",\n"
+               "      \"images\": {\"6\": \"") +
+           custom_image_base64() + "\"}\n    }\n  }\n}\n";
+}
+
+// The centre of the pixels of exactly this colour in img, in img's coordinates, when there
+// are at least min_count of them: how a player finds a button by its fill.
+std::optional<QPoint> centre_of(const QImage& img, QRgb colour, int min_count = 50) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFFu) == colour) sx += x, sy += y, ++n;
+    if (n < min_count) return std::nullopt;
+    return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
+}
+
+class WindowsProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.connected());
+        ASSERT_FALSE(env("TRELVO_WINDOWS_ZIP").isEmpty()) << "TRELVO_WINDOWS_ZIP is not set";
+        ASSERT_FALSE(env("TRELVO_KEY_SINK").isEmpty()) << "TRELVO_KEY_SINK is not set";
+        ASSERT_EQ(QProcess::execute(QStringLiteral("unzip"),
+                                    {QStringLiteral("-q"), env("TRELVO_WINDOWS_ZIP"),
+                                     QStringLiteral("-d"), folder.path()}),
+                  0);
+        app_dir = QDir(folder.path()).filePath(QStringLiteral("trelvo-crosshair"));
+        exe = QDir(app_dir).filePath(QStringLiteral("trelvo_crosshair.exe"));
+        config = QDir(app_dir).filePath(QStringLiteral("trelvo_config.json"));
+        ASSERT_TRUE(QFileInfo(exe).isFile()) << "the zip holds no trelvo_crosshair.exe";
+        const QSize s = client.screen_size();
+        centre = {s.width() / 2, s.height() / 2};
+    }
+
+    void TearDown() override {
+        for (auto* p : {program.get(), sink.get()}) {
+            if (p && p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    void write_config() {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(config_text());
+    }
+
+    // Started from another working directory, as a shortcut on the desktop would.
+    void start_program() {
+        program.reset(start_wine({exe}, cwd.path()));
+        ASSERT_TRUE(program->waitForStarted());
+        ASSERT_TRUE(
+            wait_without_events([&] { return control_window().has_value(); }, start_timeout_ms))
+            << "no control window titled \"Trelvo Crosshair\" was mapped";
+        ASSERT_TRUE(wait_without_events([&] { return overlay_rect().has_value(); }, 10000))
+            << "no overlay window was mapped";
+    }
+
+    std::optional<XWindow> control_window() const {
+        const auto w = client.find_named("Trelvo Crosshair");
+        if (!w || !client.is_viewable(*w)) return std::nullopt;
+        return w;
+    }
+
+    std::optional<QRect> overlay_rect() const {
+        const auto w = client.find_named("Trelvo Crosshair Overlay");
+        if (!w || !client.is_viewable(*w)) return std::nullopt;
+        return client.geometry(*w);
+    }
+
+    QRect square_at_centre(int side) const {
+        return {centre.x() - side / 2, centre.y() - side / 2, side, side};
+    }
+
+    // "The game": a Wine window that holds the keyboard focus and reports the keys it gets.
+    void start_sink() {
+        sink_log = QDir(cwd.path()).filePath(QStringLiteral("keys.txt"));
+        QFile::remove(sink_log);
+        // Wine's drive Z: is the Unix root.
+        const QString windows_log = QStringLiteral("Z:") + QString(sink_log).replace('/', '\\');
+        // Right of the crosshair, clear of the control window, which stays on top.
+        sink.reset(start_wine(
+            {env("TRELVO_KEY_SINK"), QStringLiteral("1300"), QStringLiteral("100"), windows_log},
+            cwd.path()));
+        ASSERT_TRUE(sink->waitForStarted());
+        std::optional<QRect> area;
+        ASSERT_TRUE(wait_without_events(
+            [&] {
+                const auto w = client.find_named("Key Sink");
+                return w && client.is_viewable(*w) && (area = client.geometry(*w)).has_value();
+            },
+            30000))
+            << "the key sink's window never showed";
+        // As a player does: a click into the game gives it the keyboard.
+        client.click(area->center());
+        ASSERT_TRUE(sink_got("focus", 15000)) << "the key sink never got the focus";
+    }
+
+    // Whether the key sink wrote this line.
+    bool sink_got(const QByteArray& line, int timeout_ms) {
+        return wait_without_events(
+            [&] {
+                QFile f(sink_log);
+                return f.open(QIODevice::ReadOnly) && f.readAll().split('\n').contains(line);
+            },
+            timeout_ms);
+    }
+
+    // Clicks the middle of the control window's pixels of the given fill.
+    void click_fill(QRgb fill, const char* what) {
+        const auto window = control_window();
+        ASSERT_TRUE(window);
+        const auto rect = client.geometry(*window);
+        ASSERT_TRUE(rect);
+        std::optional<QPoint> at;
+        // The window may be mapped before it is painted.
+        wait_without_events([&] { return (at = centre_of(client.grab(*rect), fill)).has_value(); },
+                            15000);
+        ASSERT_TRUE(at) << "no " << what << " on the control window";
+        client.click(rect->topLeft() + *at);
+    }
+
+    void close_and_wait() {
+        const auto window = control_window();
+        ASSERT_TRUE(window);
+        client.request_close(*window);
+        ASSERT_TRUE(program->waitForFinished(30000)) << "the program still runs after its close";
+    }
+
+    X11Client client;
+    QTemporaryDir folder, cwd;
+    QString app_dir, exe, config;
+    QPoint centre;
+    std::unique_ptr<QProcess> program, sink;
+    QString sink_log;
+};
+
+TEST_F(WindowsProgram, ShowsTheControlWindowAndAKeyedOverlayAtTheCentre) {
+    // A backdrop of its own under the centre: keyed pixels must show it, never black.
+    const QRgb backdrop = 0x3366cc;
+    const XWindow under =
+        client.create_window(X11Client::Kind::managed, square_at_centre(300), backdrop);
+    client.map(under);
+    ASSERT_TRUE(wait_without_events([&] { return client.pixel(centre) == backdrop; }));
+
+    start_program();
+    EXPECT_EQ(overlay_rect(), square_at_centre(50));
+    ASSERT_TRUE(wait_without_events([&] {
+        const QImage img = client.grab(square_at_centre(50));
+        return centre_of(img, 0x00ff00, 1).has_value();
+    })) << "skin 1 in the default colour never showed";
+    const QImage img = client.grab(square_at_centre(50));
+    int keyed = 0, drawn = 0;  // backdrop pixels, and every other one
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y) & 0xFFFFFFu;
+            EXPECT_NE(p, 0u) << "a black pixel at " << x << "," << y << " was not keyed away";
+            (p == backdrop ? keyed : drawn)++;
+        }
+    // Only the skin's own pixels are drawn; every keyed pixel shows what lies beneath.
+    EXPECT_GT(keyed, 0) << "no pixel of the backdrop shows through the overlay";
+    EXPECT_GT(drawn, 0);
+    close_and_wait();
+}
+
+TEST_F(WindowsProgram, ABoundKeySwitchesTheSlotWhileAWineWindowHasTheFocus) {
+    write_config();
+    start_program();
+    EXPECT_EQ(overlay_rect(), square_at_centre(50));
+    start_sink();
+
+    client.press_key("6", false);
+    EXPECT_TRUE(wait_without_events([&] { return overlay_rect() == square_at_centre(200); }))
+        << "the overlay did not become the 200 px custom slot 6";
+    EXPECT_TRUE(sink_got("key 54", 5000)) << "the focused window lost the key";
+    EXPECT_TRUE(wait_without_events([&] { return client.pixel(centre) == 0x2040ffu; }))
+        << "slot 6's image is not on screen";
+
+    client.press_key("1", false);
+    EXPECT_TRUE(wait_without_events([&] { return overlay_rect() == square_at_centre(50); }));
+    EXPECT_TRUE(sink_got("key 49", 5000));
+    close_and_wait();
+}
+
+TEST_F(WindowsProgram, SavesBesideTheExeAndASecondStartReadsItBack) {
+    write_config();
+    start_program();
+    // Saving over the file asks first; Return answers the question's default, "Yes".
+    click_fill(0x006600, "save button");
+    QByteArray saved;
+    const auto read_back = [&] {
+        QFile f(config);
+        if (f.open(QIODevice::ReadOnly)) saved = f.readAll();
+        return saved != config_text() && !saved.isEmpty();
+    };
+    bool rewritten = false;
+    for (int attempt = 0; attempt < 10 && !rewritten; ++attempt) {
+        // Once the question has had time to show; again should the first press come too soon.
+        wait_without_events([] { return false; }, 1500);
+        if (!(rewritten = read_back())) client.press_key("Return", false);
+        rewritten = wait_without_events(read_back, 1000);
+    }
+    ASSERT_TRUE(rewritten) << "trelvo_config.json beside the exe was never rewritten";
+    const QJsonObject saved_json = QJsonDocument::fromJson(saved).object();
+    const QJsonObject written = QJsonDocument::fromJson(config_text()).object();
+    EXPECT_EQ(saved_json, written) << "the save changed what the profile holds";
+    close_and_wait();
+
+    // The second start reads what the first one wrote: colour, bind and image.
+    start_program();
+    EXPECT_TRUE(wait_without_events([&] { return client.pixel(centre) == 0xff0000u; }))
+        << "the saved colour did not come back";
+    start_sink();
+    client.press_key("6", false);
+    EXPECT_TRUE(wait_without_events([&] { return overlay_rect() == square_at_centre(200); }))
+        << "the saved bind did not come back";
+    close_and_wait();
+}
+
+TEST_F(WindowsProgram, OpensTheStudioFromACustomRow) {
+    write_config();
+    start_program();
+    click_fill(0x660066, "studio button");
+    EXPECT_TRUE(wait_without_events(
+        [&] {
+            const auto w = client.find_named("Studio - Slot 6");
+            return w && client.is_viewable(*w);
+        },
+        20000))
+        << "the studio of slot 6 did not open";
+    // The studio is modal to the control window, which takes no close request meanwhile.
+    client.request_close(*client.find_named("Studio - Slot 6"));
+    EXPECT_TRUE(wait_without_events([&] { return !client.find_named("Studio - Slot 6"); }));
+    close_and_wait();
+}
+
+}  // namespace
+}  // namespace trelvo::test
