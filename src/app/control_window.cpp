@@ -15,6 +15,7 @@
 #include "app/switch_button.h"
 #include "app/theme.h"
 #include "profiles/config_file.h"
+#include "ui/window_placement.h"
 
 namespace trelvo {
 
@@ -183,6 +184,7 @@ void CrosshairApp::pick_profile(const QString& name) {
 
 void CrosshairApp::show_help() {
     help_window = make_help_window(&root);
+    place_top_level(*help_window, &root, keep_clear_area());
     help_window->show();
 }
 
@@ -202,18 +204,20 @@ void CrosshairApp::save_all_profiles() {
     // question shows.
     const QString backup =
         config_unread_ && entry_exists(config_path) ? backup_path_for(config_path) : QString();
-    const QString kept = backup.isEmpty() ? QString()
-                                          : QStringLiteral(
-                                                "\n\nIt could not be read in full, so it "
-                                                "will be kept as ") +
-                                                QFileInfo(backup).fileName() + QStringLiteral(".");
+    // The usual question speaks of deleting the old file; a file that will be kept is not
+    // deleted, and the question says so instead.
+    const QString question =
+        backup.isEmpty()
+            ? QStringLiteral("\n\nDo you want to override and delete the old save file?")
+            : QStringLiteral(
+                  "\n\nIt could not be read in full, so it will not be deleted: it "
+                  "will be kept as ") +
+                  QFileInfo(backup).fileName() +
+                  QStringLiteral(".\n\nDo you want to save over it?");
     if (QFile::exists(config_path) &&
-        !dialogs().ask_yes_no(&root, QStringLiteral("Overwrite Save?"),
-                              QStringLiteral("A save file already exists in this directory:\n") +
-                                  app_dir +
-                                  QStringLiteral("\n\nDo you want to override and delete the old "
-                                                 "save file?") +
-                                  kept))
+        !dialogs().ask_yes_no(
+            &root, QStringLiteral("Overwrite Save?"),
+            QStringLiteral("A save file already exists in this directory:\n") + app_dir + question))
         return;
     std::optional<QString> failure = save_live_state_to_dict();
     if (!failure && !backup.isEmpty()) {

@@ -22,6 +22,8 @@
 #include "slots/bind_table.h"
 #include "slots/slot_rules.h"
 #include "studio/studio_window.h"
+#include "ui/typing_watch.h"
+#include "ui/window_placement.h"
 
 namespace trelvo {
 
@@ -39,6 +41,8 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     : root(root_window), services_(std::move(services)) {
     if (!services_.hook) services_.hook = make_keyboard_hook();
     bind_table_ = std::make_unique<BindTable>(live.keybinds, *services_.hook, bind_posts());
+    typing_watch_ = std::make_unique<TypingWatch>();
+    dialogs().keep_clear_of([this] { return keep_clear_area(); });
     setup_frame();
     create_overlay();
     const QSize screen = device_size(*QGuiApplication::primaryScreen());
@@ -48,6 +52,9 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     x = o.x;
     y = o.y;
     update_position();
+    // Beside the crosshair, which stays above every window, rather than where a window
+    // manager would centre it, under the crosshair.
+    place_top_level(root, nullptr, keep_clear_area());
     app_dir = services_.app_dir;
     config_path = QDir(app_dir).filePath(config_file_name);
     load_all_profiles();
@@ -99,6 +106,12 @@ void CrosshairApp::load_all_profiles() {
 }
 
 void CrosshairApp::apply_click_through() { effects().apply_click_through(*overlay); }
+
+QRect CrosshairApp::keep_clear_area() const {
+    const QRect device(x + size / 2 - custom_size / 2, y + size / 2 - custom_size / 2, custom_size,
+                       custom_size);
+    return logical_geometry(device, overlay->devicePixelRatio());
+}
 
 void CrosshairApp::update_position() { overlay->set_device_geometry({x, y, size, size}); }
 

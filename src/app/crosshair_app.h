@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <atomic>
@@ -23,6 +24,7 @@ class QWidget;
 
 namespace trelvo {
 
+class BindButton;
 class BindTable;
 struct BindPosts;
 class Dialogs;
@@ -30,6 +32,7 @@ class OverlayWindow;
 class ProfileMenu;
 class StudioWindow;
 class SwitchButton;
+class TypingWatch;
 class WindowEffects;
 
 /// What the application object is given from outside: the platform layer, the dialogs and
@@ -108,6 +111,10 @@ public:
     /// Makes the control window the program's focus window again, without activating it.
     void return_focus();
 
+    /// The screen area, in the toolkit's coordinates, that the crosshair may take around its
+    /// centre: the program's windows open clear of it.
+    QRect keep_clear_area() const;
+
     /// relative_path joined to the resource directory.
     QString resource_path(const QString& relative_path) const;
 
@@ -121,7 +128,7 @@ public:
     int x = 0, y = 0;
     SlotNumber current_skin = 1;
     bool is_moving = false;
-    std::map<SlotNumber, QPushButton*> bind_buttons;
+    std::map<SlotNumber, BindButton*> bind_buttons;
     std::map<SlotNumber, QFrame*> row_frames;
     QString app_dir;
     QString config_path;
@@ -169,6 +176,8 @@ private:
 
     AppServices services_;
     std::unique_ptr<BindTable> bind_table_;
+    /// Bound keys type rather than switch while a text field of the program has the focus.
+    std::unique_ptr<TypingWatch> typing_watch_;
     QVBoxLayout* skin_list_layout_ = nullptr;
     QTimer save_caption_timer_;
     /// The configuration file at start was not read in full; the next save keeps a backup.

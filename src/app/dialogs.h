@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,6 +15,9 @@ namespace trelvo {
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+
+    /// The screen area the crosshair may take, which no dialog is to cover from then on.
+    virtual void keep_clear_of(std::function<QRect()> area) { (void)area; }
 
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;

@@ -4,9 +4,11 @@
 #include <QTimer>
 
 #include "app/crosshair_app.h"
+#include "slots/bind_button.h"
 #include "slots/bind_table.h"
 #include "slots/slot_row.h"
 #include "slots/slot_rules.h"
+#include "ui/typing_watch.h"
 
 namespace trelvo {
 
@@ -39,7 +41,7 @@ BindPosts CrosshairApp::bind_posts() {
 void CrosshairApp::listen_for_bind(SlotNumber skin_num) {
     if (!bind_table_->listen_for_bind(skin_num)) return;
     if (auto it = bind_buttons.find(skin_num); it != bind_buttons.end()) {
-        it->second->setText(QStringLiteral("..."));
+        it->second->set_caption(QStringLiteral("..."));
         it->second->setStyleSheet(bind_button_listening_style());
     }
     return_focus();
@@ -49,14 +51,14 @@ void CrosshairApp::setup_weapon_hotkeys() { bind_table_->setup_weapon_hotkeys();
 
 void CrosshairApp::update_bind_ui(SlotNumber skin_num, const QString& display_text) {
     if (auto it = bind_buttons.find(skin_num); it != bind_buttons.end()) {
-        it->second->setText(display_text);
+        it->second->set_caption(display_text);
         it->second->setStyleSheet(bind_button_style());
     }
     return_focus();
 }
 
 void CrosshairApp::safe_change_skin(SlotNumber skin_num) {
-    if (!overlay_visible) return;
+    if (!overlay_visible || typing_watch_->typing()) return;
     QMetaObject::invokeMethod(
         this, [this, skin_num] { change_skin(skin_num); }, Qt::QueuedConnection);
 }

@@ -9,11 +9,18 @@
 
 namespace trelvo {
 
+ProfileMenu::ProfileMenu(QWidget* parent) : QComboBox(parent) {
+    // A screen reader announces what the menu's face shows, also a name outside the list.
+    connect(this, &QComboBox::currentTextChanged, this,
+            [this] { setAccessibleName(shown_name()); });
+}
+
 void ProfileMenu::set_names(const QStringList& names, const QString& current) {
+    outside_name_ = current;
     clear();
     addItems(names);
     setCurrentIndex(findText(current, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    outside_name_ = current;
+    setAccessibleName(shown_name());
     update();
 }
 

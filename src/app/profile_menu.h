@@ -10,7 +10,7 @@ namespace trelvo {
 class ProfileMenu final : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit ProfileMenu(QWidget* parent = nullptr);
 
     /// Replaces the list and shows current, whether or not the list holds it.
     void set_names(const QStringList& names, const QString& current);

@@ -3,51 +3,89 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QShowEvent>
 
 #include "app/dialogs.h"
+#include "ui/window_placement.h"
 
 namespace trelvo {
 
 namespace {
 
+// A dialog that moves itself clear of the crosshair once its size is final: its own
+// showEvent sizes it, before the window reaches the screen.
+template <class Dialog>
+class Placed final : public Dialog {
+public:
+    template <class... Args>
+    explicit Placed(std::function<QRect()> keep_clear, Args&&... args)
+        : Dialog(std::forward<Args>(args)...), keep_clear_(std::move(keep_clear)) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Dialog::showEvent(event);
+        if (keep_clear_ && !event->spontaneous())
+            place_top_level(*this, this->parentWidget(), keep_clear_());
+    }
+
+private:
+    std::function<QRect()> keep_clear_;
+};
+
 class QtDialogs final : public Dialogs {
 public:
+    void keep_clear_of(std::function<QRect()> area) override { keep_clear_ = std::move(area); }
+
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        Placed<QMessageBox> box(keep_clear_, QMessageBox::Question, title, text,
+                                QMessageBox::Yes | QMessageBox::No, parent);
+        return box.exec() == QMessageBox::Yes;
     }
     void show_error(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::critical(parent, title, text);
+        Placed<QMessageBox> box(keep_clear_, QMessageBox::Critical, title, text, QMessageBox::Ok,
+                                parent);
+        box.exec();
     }
     void show_info(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::information(parent, title, text);
+        Placed<QMessageBox> box(keep_clear_, QMessageBox::Information, title, text, QMessageBox::Ok,
+                                parent);
+        box.exec();
     }
     std::optional<QColor> choose_colour(QWidget* parent, const QString& title,
                                         const QColor& initial) override {
-        const QColor picked = QColorDialog::getColor(initial, parent, title);
-        if (!picked.isValid()) return std::nullopt;
-        return picked;
+        Placed<QColorDialog> dialog(keep_clear_, initial, parent);
+        dialog.setWindowTitle(title);
+        if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
+            return std::nullopt;
+        return dialog.selectedColor();
     }
     std::optional<QString> open_file(QWidget* parent, const QString& filter) override {
-        const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-        if (path.isEmpty()) return std::nullopt;
-        return path;
+        Placed<QFileDialog> dialog(keep_clear_, parent, QString(), QString(), filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
     }
     std::optional<QString> save_file(QWidget* parent, const QString& proposed_name,
                                      const QString& filter, const QString& extension) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& initial) override {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
-        if (!ok) return std::nullopt;
-        return text;
+        Placed<QInputDialog> dialog(keep_clear_, parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setTextValue(initial);
+        dialog.setInputMode(QInputDialog::TextInput);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     }
+
+private:
+    std::function<QRect()> keep_clear_;
 };
 
 std::optional<QString> QtDialogs::save_file(QWidget* parent, const QString& proposed_name,
                                             const QString& filter, const QString& extension) {
-    QFileDialog dialog(parent);
+    Placed<QFileDialog> dialog(keep_clear_, parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
     // The dialog's own question would be about the name as typed; the extension is appended
@@ -57,13 +95,13 @@ std::optional<QString> QtDialogs::save_file(QWidget* parent, const QString& prop
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString path = with_extension(dialog.selectedFiles().constFirst(), extension);
         const QFileInfo target(path);
-        if (!target.exists() ||
-            QMessageBox::warning(parent, dialog.windowTitle(),
-                                 QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                     .arg(target.fileName()),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes)
-            return path;
+        if (!target.exists()) return path;
+        Placed<QMessageBox> box(
+            keep_clear_, QMessageBox::Warning, dialog.windowTitle(),
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
+            QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() == QMessageBox::Yes) return path;
         dialog.selectFile(target.fileName());
     }
     return std::nullopt;

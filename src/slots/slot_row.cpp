@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/theme.h"
+#include "slots/bind_button.h"
 #include "slots/slot_rules.h"
 
 namespace trelvo {
@@ -64,7 +65,7 @@ SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_tex
     }
     row->addStretch(1);
 
-    auto* bind = new QPushButton(bind_text, frame);
+    auto* bind = new BindButton(bind_text, frame);
     bind->setFixedSize(60, row_button_height);
     bind->setFont(arial(11, true));
     bind->setStyleSheet(bind_button_style());

@@ -7,10 +7,11 @@
 #include "profiles/profile.h"
 
 class QFrame;
-class QPushButton;
 class QWidget;
 
 namespace trelvo {
+
+class BindButton;
 
 /// The row's commands; each is bound to the row's own slot number when the row is built.
 struct SlotRowCommands {
@@ -19,7 +20,7 @@ struct SlotRowCommands {
 
 struct SlotRow {
     QFrame* frame = nullptr;
-    QPushButton* bind_button = nullptr;
+    BindButton* bind_button = nullptr;
 };
 
 /// Builds the row of slot inside parent: equip, studio and delete (custom slots), bind.

@@ -75,8 +75,9 @@ void StudioWindow::build_widgets() {
     preview_canvas_->setStyleSheet(
         QStringLiteral("QLabel#preview_canvas { background: black; border: 2px solid #0044cc; }"));
     place(*column, preview_canvas_, 5, 5);
-    place(*column, make_label(QStringLiteral("200x200 Canvas"), arial(10), QStringLiteral("gray")),
-          0, 0);
+    // "gray" as the layout means it, 190 in each channel (CSS's gray is 128).
+    place(*column,
+          make_label(QStringLiteral("200x200 Canvas"), arial(10), QStringLiteral("#bebebe")), 0, 0);
     place(*column, build_add_buttons(), 10, 10);
 
     layer_menu_ = new QComboBox;
@@ -176,7 +177,8 @@ void StudioWindow::add_layer(const QString& kind, const QImage& img) {
 }
 
 void StudioWindow::studio_add_png() {
-    if (std::optional<QString> path = hooks_.dialogs.open_file(this, QStringLiteral("PNG Images (*.png)"))) {
+    if (std::optional<QString> path =
+            hooks_.dialogs.open_file(this, QStringLiteral("PNG Images (*.png)"))) {
         // A file that cannot be read as a picture adds nothing.
         if (std::optional<QImage> photo = load_photo(*path))
             add_layer(QStringLiteral("Photo"), *photo);

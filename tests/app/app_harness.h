@@ -16,6 +16,7 @@
 #include "platform/fake/fake_keyboard_hook.h"
 #include "platform/fake/fake_window_effects.h"
 #include "scripted_dialogs.h"
+#include "slots/bind_button.h"
 
 namespace trelvo::test {
 

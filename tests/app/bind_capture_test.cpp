@@ -4,7 +4,15 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,7 +22,9 @@
 #include "app_harness.h"
 #include "slots/bind_table.h"
 #include "slots/slot_rules.h"
+#include "studio/studio_window.h"
 #include "test_profiles.h"
+#include "ui/typing_watch.h"
 
 namespace trelvo::test {
 namespace {
@@ -236,6 +246,119 @@ TEST(VisibilitySwitch, TheOverlayFollowsTheSwitchHoweverItChanges) {
             EXPECT_EQ(a11y->state().checked, on) << name;
         }
     }
+}
+
+}  // namespace
+}  // namespace trelvo::test
+
+namespace trelvo::test {
+namespace {
+
+// Typing into a text field of the program's own windows: "#ff8800" typed into the colour
+// dialog must not equip slot 3. The same keys act again once the focus leaves the field.
+struct TextField {
+    const char* name;
+    std::function<QDialog*()> open;  // a dialog of the toolkit's own, shown
+    const char* field;               // the object name of its text field; empty: the first
+};
+
+void PrintTo(const TextField& f, std::ostream* os) { *os << f.name; }
+
+const TextField text_fields[] = {
+    {"the colour dialog's hex field",
+     [] {
+         auto* d = new QColorDialog(QColor("#00ff00"));
+         d->setOption(QColorDialog::DontUseNativeDialog);
+         return d;
+     },
+     ""},
+    {"the import name prompt",
+     [] {
+         auto* d = new QInputDialog;
+         d->setLabelText(QStringLiteral("Name this profile:"));
+         return d;
+     },
+     ""},
+    {"a file dialog's name field",
+     [] {
+         auto* d = new QFileDialog;
+         d->setOption(QFileDialog::DontUseNativeDialog);
+         d->setAcceptMode(QFileDialog::AcceptSave);
+         return d;
+     },
+     "fileNameEdit"},
+};
+
+class TypingInAField : public testing::TestWithParam<TextField> {};
+
+TEST_P(TypingInAField, SwitchesNothingUntilTheFocusLeavesIt) {
+    AppHarness h;
+    std::unique_ptr<QDialog> dialog(GetParam().open());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->activateWindow();
+    auto* field = *GetParam().field ? dialog->findChild<QLineEdit*>(GetParam().field)
+                                    : dialog->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+
+    for (const char* key : {"3", "f", "8", "0"}) {
+        h.hook->press(key);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(h.app->current_skin, 1) << "a key typed into " << GetParam().name << " switched";
+
+    dialog->close();
+    h.root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !accepts_typing(QApplication::focusWidget()); }));
+    h.hook->press("3");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.app->current_skin, 3) << "the key does not act again after the field";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TypingInAField, testing::ValuesIn(text_fields));
+
+TEST(TypingInAField, OnlyFieldsThatTakeTextCount) {
+    QLineEdit line;
+    QLineEdit read_only;
+    read_only.setReadOnly(true);
+    QSpinBox spin;
+    QComboBox menu, editable;
+    editable.setEditable(true);
+    QPushButton button;
+    EXPECT_TRUE(accepts_typing(&line));
+    EXPECT_TRUE(accepts_typing(&spin));
+    EXPECT_TRUE(accepts_typing(&editable));
+    EXPECT_FALSE(accepts_typing(&read_only));
+    EXPECT_FALSE(accepts_typing(&menu));
+    EXPECT_FALSE(accepts_typing(&button));
+    EXPECT_FALSE(accepts_typing(nullptr));
+}
+
+// The hotkey of an empty custom slot pressed in the game opens the studio above it, without
+// activating it; the same slot equipped from the control window opens an active studio.
+TEST(StudioFromAHotkey, OpensWithoutTakingTheFocusFromAnotherProgram) {
+    AppHarness h(config_of({{"Default", live_with({1, 2, 3, 4, 5, 6})}}));
+    // Another program is active: none of the program's windows is.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    h.hook->press("6");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return h.app->studio_window && h.app->studio_window->isVisible(); }));
+    // The offscreen platform activates every window it shows; whether the game keeps the
+    // focus is seen on a real X server (x11_placement_test).
+    EXPECT_TRUE(h.app->studio_window->testAttribute(Qt::WA_ShowWithoutActivating));
+    h.app->studio_window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.app->studio_window; }));
+
+    h.root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.root));
+    h.row_button(6, "Custom 6")->click();
+    ASSERT_TRUE(h.app->studio_window);
+    EXPECT_FALSE(h.app->studio_window->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == h.app->studio_window.data(); }));
 }
 
 }  // namespace

@@ -163,15 +163,20 @@ TEST(SaveAllProfiles, AFileThatWasNotReadIsKeptBesideTheNewOne) {
     h.dialogs->yes_no_answers = {true, true};
     h.app->save_btn->click();
     ASSERT_EQ(h.dialogs->questions.size(), 1u);
+    // A file that is kept is not deleted: the question never says both.
     EXPECT_TRUE(h.dialogs->questions[0].text.endsWith(
-        "\n\nIt could not be read in full, so it will be kept as trelvo_config.json.bak."))
+        "\n\nIt could not be read in full, so it will not be deleted: it will be kept as "
+        "trelvo_config.json.bak.\n\nDo you want to save over it?"))
         << h.dialogs->questions[0].text.toStdString();
+    EXPECT_FALSE(h.dialogs->questions[0].text.contains("delete the old"));
     EXPECT_TRUE(h.dialogs->errors.empty());
     EXPECT_EQ(file_bytes(h.dir.filePath("trelvo_config.json.bak")), unread);
     EXPECT_TRUE(h.config_bytes().startsWith(R"({"current_profile": "Default")"));
     h.app->save_btn->click();
     ASSERT_EQ(h.dialogs->questions.size(), 2u);
     EXPECT_FALSE(h.dialogs->questions[1].text.contains("kept as"));
+    EXPECT_TRUE(h.dialogs->questions[1].text.endsWith(
+        "\n\nDo you want to override and delete the old save file?"));
     EXPECT_FALSE(QFile::exists(h.dir.filePath("trelvo_config.json.bak2")));
 }
 

@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QStyleOptionComboBox>
+#include <map>
+#include <ostream>
+#include <string>
 
 #include "app/theme.h"
 #include "app_harness.h"
+#include "slots/bind_button.h"
+#include "studio/studio_window.h"
 #include "test_profiles.h"
 
 namespace trelvo::test {
@@ -64,6 +70,10 @@ TEST(ProfileMenuLook, AnEmptyProfileTableShowsDefault) {
     ProfileMenu& menu = *h.app->profile_dropdown;
     EXPECT_EQ(menu.count(), 0);
     EXPECT_EQ(menu.shown_name(), "Default");
+    // What is painted is what is announced.
+    QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(&menu);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(announced->text(QAccessible::Name), "Default");
     const QRect label(0, 0, arrow_field(menu).left(), menu.height());
     // As many text pixels as a menu that lists the name and shows it.
     AppHarness listed;
@@ -102,6 +112,109 @@ TEST(HelpWindowLook, GotItHasTheDefaultHeight) {
     EXPECT_EQ(ok->size(), QSize(120, theme::default_widget_height));
     EXPECT_GE(ok->height(), ok->fontMetrics().height() + 8) << "the text touches the edges";
     h.app->help_window->close();
+}
+
+}  // namespace
+}  // namespace trelvo::test
+
+namespace trelvo::test {
+namespace {
+
+// The brightest pixel of the widget as it is painted: the core of a glyph, where the text's
+// own colour shows least mixed with the background.
+QColor brightest(QWidget& w) {
+    const QImage img = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QColor best(Qt::black);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c(img.pixel(x, y));
+            if (c.red() + c.green() + c.blue() > best.red() + best.green() + best.blue()) best = c;
+        }
+    return best;
+}
+
+QLabel* label_saying(QWidget& window, const QString& text) {
+    for (auto* label : window.findChildren<QLabel*>())
+        if (label->text() == text) return label;
+    return nullptr;
+}
+
+struct LabelColour {
+    const char* window;
+    const char* text;
+    const char* colour;  // as the layout gives it; "gray" is 190 in each channel
+};
+
+void PrintTo(const LabelColour& c, std::ostream* os) { *os << c.window << ": " << c.text; }
+
+const LabelColour label_colours[] = {
+    {"control", "TRELVO CROSSHAIR", "#0077ff"},
+    {"control", "Made for players, by Trelvo", "#0055ff"},
+    {"help", "How Keybinds Work", "#0077ff"},
+    {"studio", "CUSTOM STUDIO (SLOT 6)", "#0077ff"},
+    {"studio", "200x200 Canvas", "#bebebe"},
+};
+
+class LabelLook : public testing::TestWithParam<LabelColour> {};
+
+TEST_P(LabelLook, IsPaintedInTheColourOfTheLayout) {
+    const LabelColour& c = GetParam();
+    AppHarness h(config_of({{"Default", live_with({1, 2, 3, 4, 5, 6})}}));
+    QWidget* window = &h.root;
+    if (std::string(c.window) == "help") {
+        h.app->help_btn->click();
+        window = h.app->help_window;
+    } else if (std::string(c.window) == "studio") {
+        h.row_button(6, "🎨 Studio")->click();
+        window = h.app->studio_window;
+    }
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QLabel* label = label_saying(*window, c.text);
+    ASSERT_NE(label, nullptr);
+    const QColor shown = brightest(*label);
+    EXPECT_TRUE(near(shown, QColor(c.colour), 8))
+        << c.text << " shows " << shown.name().toStdString() << ", not " << c.colour;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, LabelLook, testing::ValuesIn(label_colours));
+
+// A long key name fits its 60 px bind button, smaller or elided, never cut at the border;
+// what a screen reader and the tooltip say is the whole caption.
+TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
+    LiveState live = live_with({1, 2, 3, 4, 5});
+    live.keybinds.set(1, QStringLiteral("num lock"));
+    live.keybinds.set(2, QStringLiteral("page down"));
+    live.keybinds.set(3, QStringLiteral("right shift"));
+    live.keybinds.set(4, QStringLiteral("print screen"));
+    AppHarness h(config_of({{"Default", live}}));
+    const std::map<SlotNumber, QString> captions{{1, "[NUM LOCK]"},
+                                                 {2, "[PAGE DOWN]"},
+                                                 {3, "[RIGHT SHIFT]"},
+                                                 {4, "[PRINT SCREEN]"},
+                                                 {5, "[5]"}};
+    for (const auto& [slot, caption] : captions) {
+        BindButton& b = *h.app->bind_buttons.at(slot);
+        EXPECT_EQ(b.text(), caption);
+        EXPECT_EQ(b.toolTip(), caption);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&b);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), caption);
+
+        const FittedCaption face = fit_caption(caption, b.font(), b.width() - 6);
+        EXPECT_LE(QFontMetrics(face.font).horizontalAdvance(face.text), b.width() - 6)
+            << caption.toStdString();
+        // The painted face: no text pixel on the border or the pixel of air inside it.
+        const QImage img = b.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x : {0, 1, 2, img.width() - 3, img.width() - 2, img.width() - 1})
+                EXPECT_FALSE(near(QColor(img.pixel(x, y)), QColor(theme::text), 80))
+                    << caption.toStdString() << " touches the border at " << x << "," << y;
+    }
+    // A short name keeps the row's font; a long one is smaller or elided, never larger.
+    const QFont row_font = h.app->bind_buttons.at(5)->font();
+    EXPECT_EQ(fit_caption("[5]", row_font, 54).font.pixelSize(), row_font.pixelSize());
+    EXPECT_LT(fit_caption("[NUM LOCK]", row_font, 54).font.pixelSize(), row_font.pixelSize());
 }
 
 }  // namespace

@@ -177,6 +177,12 @@ std::optional<QRect> X11Client::geometry(XWindow w) const {
     return QRect(x, y, a.width, a.height);
 }
 
+std::optional<QRect> X11Client::frame_geometry(XWindow w) const {
+    const XWindow top = top_level(w);
+    if (!top) return std::nullopt;
+    return geometry(top);
+}
+
 bool X11Client::is_viewable(XWindow w) const {
     XWindowAttributes a{};
     return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;

@@ -57,6 +57,8 @@ public:
 
     /// The window's own area in root coordinates; nothing when the window is gone.
     std::optional<QRect> geometry(XWindow w) const;
+    /// The area of w's top-level window, the window manager's frame when it has one.
+    std::optional<QRect> frame_geometry(XWindow w) const;
     bool is_viewable(XWindow w) const;
     bool is_iconic(XWindow w) const;
     bool is_fullscreen(XWindow w) const;

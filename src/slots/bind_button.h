@@ -1,0 +1,32 @@
+// The bind button of a slot row: a push button whose caption, however long the key's name,
+// fits inside its 60 pixels. Its text, tooltip and accessible name stay the whole caption;
+// only the painted face is made smaller or elided.
+#pragma once
+
+#include <QFont>
+#include <QPushButton>
+#include <QString>
+
+namespace trelvo {
+
+/// The face of a caption in a field `width` pixels wide: the largest pixel size from the
+/// font's own down to `smallest` at which it fits, else elided in the middle at `smallest`.
+struct FittedCaption {
+    QFont font;
+    QString text;
+};
+FittedCaption fit_caption(const QString& caption, const QFont& font, int width, int smallest = 8);
+
+class BindButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BindButton(const QString& caption, QWidget* parent = nullptr);
+
+    /// The whole caption, also the tooltip.
+    void set_caption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace trelvo

@@ -1,0 +1,127 @@
+// The program's own windows on a real X server with a window manager: none of them opens
+// under the crosshair, which stays above every window, and the studio that a hotkey opens in
+// the game leaves the game its keyboard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/control_window.h"
+#include "app/crosshair_app.h"
+#include "app/dialogs.h"
+#include "focused_window.h"
+#include "overlay/overlay_window.h"
+#include "platform/window_effects.h"
+#include "studio/studio_window.h"
+#include "test_profiles.h"
+#include "x11_client.h"
+
+namespace trelvo::test {
+namespace {
+
+class PlacementOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
+        // Slot 6 holds a picture and is bound to "6"; slot 7 is empty and bound to "7".
+        LiveState live = live_with({1, 2, 3, 4, 5, 6, 7}, {6});
+        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(config_of({{"Default", live}}));
+        config.close();
+        app =
+            std::make_unique<CrosshairApp>(root, AppServices{.effects = make_window_effects(),
+                                                             .dialogs = make_qt_dialogs(),
+                                                             .app_dir = app_dir.path(),
+                                                             .resource_dir = TRELVO_RESOURCE_DIR});
+        root.show();
+        ASSERT_TRUE(wait_until([&] { return client.is_viewable(root.winId()); }));
+    }
+
+    std::optional<QRect> overlay() const { return client.geometry(app->overlay->winId()); }
+
+    // The window's frame as the server holds it, with the window manager's decorations.
+    std::optional<QRect> frame_of(const QWidget& w) const {
+        return client.frame_geometry(w.winId());
+    }
+
+    void equip_custom_slot() {
+        app->change_skin(6);
+        ASSERT_TRUE(wait_until([&] { return overlay() && overlay()->width() == 200; }));
+    }
+
+    X11Client client;
+    QTemporaryDir app_dir;
+    ControlWindow root;
+    std::unique_ptr<CrosshairApp> app;
+};
+
+TEST_F(PlacementOnX11, TheControlWindowAndTheStudioOpenBesideTheCrosshair) {
+    equip_custom_slot();
+    const auto control = frame_of(root);
+    ASSERT_TRUE(control && overlay());
+    EXPECT_FALSE(control->intersects(*overlay())) << "the crosshair covers the control window";
+
+    app->open_crosshair_studio(6);
+    ASSERT_TRUE(app->studio_window);
+    ASSERT_TRUE(wait_until([&] { return client.is_viewable(app->studio_window->winId()); }));
+    const auto studio = frame_of(*app->studio_window);
+    ASSERT_TRUE(studio);
+    EXPECT_FALSE(studio->intersects(*overlay())) << "the crosshair covers the studio";
+    // Every control of the studio, as the server places it.
+    for (QWidget* w : app->studio_window->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
+        EXPECT_FALSE(on_screen.intersects(*overlay())) << w->metaObject()->className();
+    }
+    app->studio_window->close();
+}
+
+TEST_F(PlacementOnX11, TheOverwriteQuestionOpensClearOfTheCrosshair) {
+    equip_custom_slot();
+    bool checked = false;
+    // The question runs its own event loop; it is looked at and answered from inside it.
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !client.is_viewable(box->winId())) return;
+        const auto frame = frame_of(*box);
+        if (!frame) return;
+        EXPECT_FALSE(frame->intersects(*overlay())) << "the crosshair covers the question";
+        for (QWidget* w : box->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
+            EXPECT_FALSE(on_screen.intersects(*overlay())) << w->metaObject()->className();
+        }
+        checked = true;
+        box->button(QMessageBox::No)->click();
+    });
+    probe.start();
+    app->save_btn->click();
+    probe.stop();
+    EXPECT_TRUE(checked) << "the overwrite question never showed";
+}
+
+TEST_F(PlacementOnX11, TheStudioOfAHotkeyLeavesTheGameItsKeyboard) {
+    FocusedWindow game;
+    ASSERT_TRUE(game.ready());
+    ASSERT_TRUE(wait_until([&] { return game.has_focus(); }));
+    game.tap("7");
+    ASSERT_TRUE(wait_until([&] {
+        return app->studio_window && client.is_viewable(app->studio_window->winId());
+    })) << "the empty slot's hotkey opened no studio";
+    QTest::qWait(300);  // the window manager has had its say
+    EXPECT_TRUE(game.has_focus()) << "the studio took the keyboard from the game";
+    game.tap("1");
+    EXPECT_TRUE(game.received("1"));
+    app->studio_window->close();
+}
+
+}  // namespace
+}  // namespace trelvo::test
