@@ -22,12 +22,21 @@ FittedCaption fit_caption(const QString& caption, const QFont& font, int width, 
 }
 
 BindButton::BindButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
-    setToolTip(caption);
+    update_tooltip();
 }
 
 void BindButton::set_caption(const QString& caption) {
     setText(caption);
-    setToolTip(caption);
+    update_tooltip();
+}
+
+void BindButton::set_note(const QString& note) {
+    note_ = note;
+    update_tooltip();
+}
+
+void BindButton::update_tooltip() {
+    setToolTip(note_.isEmpty() ? text() : text() + QStringLiteral("\n") + note_);
 }
 
 void BindButton::paintEvent(QPaintEvent*) {

@@ -22,11 +22,17 @@ class BindButton final : public QPushButton {
 public:
     explicit BindButton(const QString& caption, QWidget* parent = nullptr);
 
-    /// The whole caption, also the tooltip.
+    /// The whole caption; the tooltip shows it, and the note below it when there is one.
     void set_caption(const QString& caption);
+    /// A line on the bind that the tooltip adds under the caption; empty for none.
+    void set_note(const QString& note);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void update_tooltip();
+    QString note_;
 };
 
 }  // namespace trelvo

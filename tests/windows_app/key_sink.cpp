@@ -33,8 +33,11 @@ LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 int main(int argc, char** argv) {
     const int x = argc > 2 ? std::atoi(argv[1]) : 600;
     const int y = argc > 2 ? std::atoi(argv[2]) : 40;
-    if (argc > 3) out = std::fopen(argv[3], "w");
+    // Binary: text mode would end each line with CR LF.
+    if (argc > 3) out = std::fopen(argv[3], "wb");
     if (!out) return 2;
+    std::fprintf(out, "start\n");
+    std::fflush(out);
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);

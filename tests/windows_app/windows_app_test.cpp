@@ -150,7 +150,16 @@ protected:
             << "the key sink's window never showed";
         // As a player does: a click into the game gives it the keyboard.
         client.click(area->center());
-        ASSERT_TRUE(sink_got("focus", 15000)) << "the key sink never got the focus";
+        ASSERT_TRUE(sink_got("focus", 15000))
+            << "the key sink never got the focus; it wrote: " << sink_text().toStdString();
+        // Wine gives the Win32 focus before the X server's: a key typed at once may still go
+        // to the window that had it.
+        wait_without_events([] { return false; }, 500);
+    }
+
+    QByteArray sink_text() const {
+        QFile f(sink_log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
     }
 
     // Whether the key sink wrote this line.
