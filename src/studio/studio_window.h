@@ -58,6 +58,8 @@ public:
     /// Whether a resize is still running off the UI thread; once none is, the preview shows
     /// every layer at its latest values.
     bool resizing() const { return !resizing_.empty(); }
+    /// Whether a chosen photo is still being read.
+    bool loading() const { return false; }
 
     QLabel* preview_canvas() const { return preview_canvas_; }
     QComboBox* layer_menu() const { return layer_menu_; }
