@@ -35,6 +35,7 @@ void remove_slot(LiveState& live, SlotNumber slot) {
     live.keybinds.erase(slot);
     live.custom_photos.erase(slot);
     live.custom_raw_images.erase(slot);
+    live.custom_image_text.erase(slot);
 }
 
 QString slot_caption(SlotNumber slot) {

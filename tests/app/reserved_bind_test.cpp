@@ -35,7 +35,7 @@ void import_esc_profile(AppHarness& h) {
                                      record_from_live_state(with_esc_bind()).value()));
     h.dialogs->open_answers.push_back(path);
     h.dialogs->text_answers.push_back(QStringLiteral("Esc"));
-    h.app->import_btn->click();
+    h.click_import();
     ASSERT_EQ(h.app->current_profile_name, "Esc");
 }
 
