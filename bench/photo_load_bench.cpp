@@ -1,10 +1,13 @@
 // Adding the largest photo the studio accepts (8192 × 8192) in each PNG pixel format, through
 // "+ Add Photo" of the real studio window on the offscreen platform, each in a fresh process:
 // the peak memory over the program's idle memory, beside the 512 MiB budget, and how long the
-// window stops answering after the file is chosen, beside the 100 ms budget.
+// window stops answering after the file is chosen, beside the 100 ms budget. Then the import of
+// an exchange file holding the largest picture a profile takes: the window's answer, and the CPU
+// time beside the 2 s budget.
 //
 //   photo_load_bench
 #include <png.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +47,7 @@ const Format formats[] = {
 };
 
 /// Smooth gradients with a checker, written row by row so that the writer itself stays small.
-bool write_photo(const QString& path, const Format& f) {
+bool write_photo(const QString& path, const Format& f, int side = trelvo::side, bool flat = false) {
     FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out) return false;
     const int bytes = f.bit_depth / 8;
@@ -57,7 +60,7 @@ bool write_photo(const QString& path, const Format& f) {
         return false;
     }
     png_init_io(png, out);
-    png_set_compression_level(png, 1);
+    png_set_compression_level(png, flat ? 9 : 1);
     png_set_IHDR(png, info, side, side, f.bit_depth, f.colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
@@ -70,8 +73,8 @@ bool write_photo(const QString& path, const Format& f) {
                 const int v = c == 3 ? 255 - (x + y) / 64
                                      : ((x * (c + 1) + y) / 32 + (x / 512 ^ y / 512) * 40) % 256;
                 png_byte* p = &row[(std::size_t(x) * f.channels + c) * bytes];
-                p[0] = png_byte(v);
-                if (bytes == 2) p[1] = png_byte(x);
+                p[0] = png_byte(flat ? (y / 512) * 30 + c : v);
+                if (bytes == 2) p[1] = png_byte(flat ? 0 : x);
             }
         }
         png_write_row(png, row.data());
@@ -95,11 +98,69 @@ class TimedChoice final : public QueuedPictures {
 public:
     using QueuedPictures::QueuedPictures;
     QElapsedTimer chosen;
+    double prompted_ms = -1, succeeded_ms = -1;
     std::optional<QString> open_file(QWidget* parent, const QString& filter) override {
         chosen.start();
         return QueuedPictures::open_file(parent, filter);
     }
+    // An import's name prompt takes the proposed name.
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&,
+                                    const QString& initial) override {
+        prompted_ms = chosen.nsecsElapsed() / 1e6;
+        return initial;
+    }
+    void show_info(QWidget*, const QString&, const QString&) override {
+        succeeded_ms = chosen.nsecsElapsed() / 1e6;
+    }
 };
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/// In a process of its own: "📥 IMPORT .TRV" with the file, the proposed name accepted.
+/// Prints "answer_ms longest_gap_ms prompted_ms succeeded_ms cpu_s".
+int measure_import(const QString& trv) {
+    int argc = 1;
+    char name[] = "photo_load_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ControlWindow root;
+    auto owned = std::make_unique<TimedChoice>(std::deque<QString>{trv});
+    TimedChoice* dialogs = owned.get();
+    QTemporaryDir dir;
+    CrosshairApp crosshair(
+        root, {std::make_unique<FakeWindowEffects>(), std::move(owned), dir.path(), dir.path()});
+    root.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    double answer_ms = -1, longest_gap_ms = 0;
+    const double cpu_before = cpu_seconds();
+    QElapsedTimer gap;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_gap_ms = std::max(longest_gap_ms, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+        if (dialogs->succeeded_ms >= 0) QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, [&] {
+        crosshair.import_btn->click();
+        answer_ms = dialogs->chosen.nsecsElapsed() / 1e6;
+        gap.start();
+        ticker.start();
+    });
+    QTimer::singleShot(120000, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    std::printf("%.1f %.1f %.1f %.1f %.2f\n", answer_ms, longest_gap_ms, dialogs->prompted_ms,
+                dialogs->succeeded_ms, cpu_seconds() - cpu_before);
+    return 0;
+}
 
 /// In a process of its own: the program idle with the studio open, then the photo added.
 /// Prints "peak_mib answer_ms longest_gap_ms shown_ms layers".
@@ -184,6 +245,35 @@ int run() {
     std::printf(
         "budgets: peak over idle <= %.0f MiB; chosen->answering and every stall <= %.0f ms\n",
         memory_budget_mib, answer_budget_ms);
+
+    // An exchange file holding one 4096 x 4096 16-bit picture, the largest a profile holds.
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    if (!write_photo(picture, formats[1], 4096, true)) return 1;
+    QFile png(picture);
+    png.open(QIODevice::ReadOnly);
+    const QByteArray trv = R"({"type": "trelvo_full_profile", "profile_name": "Shared", "data": )"
+                           R"({"active_slots": [1, 6], "keybinds": {"1": "1", "6": "6"}, )"
+                           R"("color": "#00FF00", "images": {"6": ")" +
+                           png.readAll().toBase64() + R"("}}})";
+    const QString trv_path = dir.filePath(QStringLiteral("shared.trv"));
+    QFile out(trv_path);
+    out.open(QIODevice::WriteOnly);
+    out.write(trv);
+    out.close();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import"), trv_path});
+    child.waitForFinished(300000);
+    const QList<QByteArray> v = child.readAllStandardOutput().simplified().split(' ');
+    if (child.exitCode() != 0 || v.size() != 5 || v[3].toDouble() < 0) {
+        std::printf("import: did not succeed (%s)\n", child.readAllStandardError().constData());
+        return 1;
+    }
+    std::printf(
+        "import of a %.0f KB .trv with one 4096x4096 16-bit picture: chosen->answering %.0f ms, "
+        "longest stall %.0f ms, name prompt at %.0f ms, \"Import Success\" at %.0f ms, CPU %.2f s\n"
+        "budgets: answering and every stall <= %.0f ms; CPU <= 2 s for a file of at most 1 MiB\n",
+        trv.size() / 1e3, v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble(),
+        v[4].toDouble(), answer_budget_ms);
     return status;
 }
 
@@ -194,6 +284,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && QByteArray(argv[1]) == "--one")
         return trelvo::measure_one(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--import")
+        return trelvo::measure_import(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     return trelvo::run();
 }
