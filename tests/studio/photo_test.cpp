@@ -98,21 +98,29 @@ QByteArray with_chunk_before_idat(QByteArray file, const char* type, const QByte
 }
 
 // Files the image library does not write, decoded as it decodes them and then converted: the
-// photo decoder gives the same pixels, rounding of 16-bit channels included. Compared
-// premultiplied: a pixel that tRNS makes transparent keeps its grey here and is black there,
-// which no drawing can tell apart.
+// photo decoder gives the same pixels, rounding of 16-bit channels included. A pixel that tRNS
+// makes transparent keeps its grey here and is black there, which no drawing can tell apart:
+// of transparent pixels only the alpha is compared.
 class HandMadePhotos : public testing::TestWithParam<HandMadeCase> {};
 
 TEST_P(HandMadePhotos, MatchTheImageLibrarysPixels) {
     QTemporaryDir dir;
     const QString path = write_file(dir, "p.png", GetParam().file);
-    const auto shown = QImage::Format_RGBA8888_Premultiplied;
-    const QImage reference = QImage(path).convertToFormat(shown);
+    const QImage reference = QImage(path).convertToFormat(QImage::Format_RGBA8888);
     ASSERT_FALSE(reference.isNull());
     const std::optional<QImage> got = load_photo(path);
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->format(), QImage::Format_RGBA8888);
-    EXPECT_EQ(got->convertToFormat(shown), reference);
+    ASSERT_EQ(got->format(), QImage::Format_RGBA8888);
+    ASSERT_EQ(got->size(), reference.size());
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) {
+            const QColor want = reference.pixelColor(x, y), have = got->pixelColor(x, y);
+            if (want.alpha() == 0) {
+                EXPECT_EQ(have.alpha(), 0) << x << "," << y;
+            } else {
+                EXPECT_EQ(have, want) << x << "," << y;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
