@@ -37,6 +37,8 @@ struct Format {
     int bit_depth;
     int colour_type;
     int channels;
+    bool noise =
+        false;  // incompressible: the largest file for the pixels, bytes and pixels at once
 };
 
 const Format formats[] = {
@@ -44,6 +46,7 @@ const Format formats[] = {
     {"16-bit RGBA", 16, PNG_COLOR_TYPE_RGB_ALPHA, 4},
     {"palette", 8, PNG_COLOR_TYPE_PALETTE, 1},
     {"grey", 8, PNG_COLOR_TYPE_GRAY, 1},
+    {"16-bit grey, noise", 16, PNG_COLOR_TYPE_GRAY, 1, true},
 };
 
 /// Smooth gradients with a checker, written row by row so that the writer itself stays small.
@@ -66,7 +69,9 @@ bool write_photo(const QString& path, const Format& f, int side = trelvo::side, 
     png_color palette[256];
     for (int i = 0; i < 256; ++i) palette[i] = {png_byte(i), png_byte(255 - i), png_byte(i / 2)};
     if (f.colour_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 256);
+    if (f.noise) png_set_filter(png, 0, PNG_FILTER_NONE);
     png_write_info(png, info);
+    quint32 noise = 12345;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             for (int c = 0; c < f.channels; ++c) {
@@ -75,6 +80,11 @@ bool write_photo(const QString& path, const Format& f, int side = trelvo::side, 
                 png_byte* p = &row[(std::size_t(x) * f.channels + c) * bytes];
                 p[0] = png_byte(flat ? (y / 512) * 30 + c : v);
                 if (bytes == 2) p[1] = png_byte(flat ? 0 : x);
+                if (f.noise) {
+                    noise = noise * 1664525u + 1013904223u;
+                    p[0] = png_byte(noise >> 24);
+                    if (bytes == 2) p[1] = png_byte(noise >> 16);
+                }
             }
         }
         png_write_row(png, row.data());
@@ -221,7 +231,7 @@ int run() {
     QTemporaryDir dir;
     std::printf("the largest photo the studio accepts, %dx%d, added through \"+ Add Photo\"\n",
                 side, side);
-    std::printf("%-12s %9s  %14s  %16s  %14s  %12s\n", "format", "file", "peak over idle",
+    std::printf("%-19s %9s  %14s  %16s  %14s  %12s\n", "format", "file", "peak over idle",
                 "chosen->answering", "longest stall", "layer shown");
     int status = 0;
     for (const Format& f : formats) {
@@ -232,12 +242,12 @@ int run() {
         child.waitForFinished(300000);
         const QList<QByteArray> v = child.readAllStandardOutput().simplified().split(' ');
         if (child.exitCode() != 0 || v.size() != 5 || v[4] != "1") {
-            std::printf("%-12s the photo did not load (%s)\n", f.name,
+            std::printf("%-19s the photo did not load (%s)\n", f.name,
                         child.readAllStandardError().constData());
             status = 1;
             continue;
         }
-        std::printf("%-12s %6.1f MB  %9.0f MiB  %13.0f ms  %11.0f ms  %9.0f ms\n", f.name,
+        std::printf("%-19s %6.1f MB  %9.0f MiB  %13.0f ms  %11.0f ms  %9.0f ms\n", f.name,
                     QFile(path).size() / 1e6, v[0].toDouble(), v[1].toDouble(), v[2].toDouble(),
                     v[3].toDouble());
         QFile::remove(path);
