@@ -1,9 +1,10 @@
-// "+ Add Photo" with files that are not what they claim: each is refused, or read, without
-// waiting for it and without memory beyond what its pixels need.
+// "+ Add Photo" with files that are not what they claim, and the largest photo accepted: each
+// is refused, or read, without waiting for it and without memory beyond what its pixels need.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -40,6 +41,37 @@ QByteArray grey_alpha_16() {
     return png_file(2, 1, 16, 4, QByteArray("\0\xc8\xc8\xff\xff\x0a\x0a\x64\x64", 9));
 }
 
+/// The largest photo accepted, 8192 × 8192 at 16 bits a channel with alpha, streamed through
+/// zlib row by row so that the fixture itself needs little memory. Pixel (x, y) is
+/// (x mod 256, 40, 200, 255) in 8 bits, each 16-bit sample v·257.
+QString write_largest_16_bit(const QString& path) {
+    constexpr quint32 side = 8192;
+    QByteArray zlib_data;
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 1), Z_OK);
+    QByteArray row(1 + side * 8, '\0');
+    for (quint32 x = 0; x < side; ++x) {
+        const uchar v[4] = {uchar(x % 256), 40, 200, 255};
+        for (int c = 0; c < 4; ++c) row[1 + x * 8 + c * 2] = row[2 + x * 8 + c * 2] = char(v[c]);
+    }
+    QByteArray out(1 << 20, '\0');
+    for (quint32 y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            zlib_data.append(out.constData(), out.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    const QByteArray header = be32(side) + be32(side) + QByteArray("\x10\x06\0\0\0", 5);
+    return write_file(path, QByteArray("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) +
+                                png_chunk("IDAT", zlib_data) + png_chunk("IEND", {}));
+}
+
 /// Notices a reader that opened the FIFO at path and waits for a writer: opening the write end
 /// without blocking succeeds only then. Opening it also lets such a reader go on (to an empty
 /// file), so a test that would hang fails instead.
@@ -72,6 +104,8 @@ struct GateCase {
     const char* name;
     std::function<QString(const QDir&)> make;  // the file chosen in the dialog
     QSize added;                               // the photo layer's size, or empty for none
+    QColor at_1_0 = {};                        // the added photo's pixel (1, 0)
+    qint64 max_rise_mib = 64;                  // the peak over the memory in use before
 };
 
 const GateCase gate_cases[] = {
@@ -94,7 +128,14 @@ const GateCase gate_cases[] = {
     {"missing", [](const QDir& d) { return d.filePath("missing.png"); }, {}},
     {"grey_with_alpha_16_bits",
      [](const QDir& d) { return write_file(d.filePath("ga.png"), grey_alpha_16()); },
-     {2, 1}},
+     {2, 1},
+     QColor(10, 10, 10, 100)},
+    // The photo budget: at most 512 MiB over what the program held before.
+    {"largest_16_bit_rgba",
+     [](const QDir& d) { return write_largest_16_bit(d.filePath("large.png")); },
+     {8192, 8192},
+     QColor(1, 40, 200),
+     512},
 };
 
 void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
@@ -127,7 +168,8 @@ TEST_P(PhotoGate, RefusesWhatIsNoPictureWithoutWaitingOrAllocating) {
     if (watch) {
         EXPECT_FALSE(watch->stop()) << "the photo path waited for a writer";
     }
-    EXPECT_LT(peak.rise_mib(), 64) << "a file of " << QFileInfo(path).size() << " bytes";
+    EXPECT_LE(peak.rise_mib(), c.max_rise_mib)
+        << "a file of " << QFileInfo(path).size() << " bytes";
 
     if (c.added.isEmpty()) {
         EXPECT_TRUE(s->layers().empty());
@@ -136,7 +178,7 @@ TEST_P(PhotoGate, RefusesWhatIsNoPictureWithoutWaitingOrAllocating) {
         const QImage& img = s->layers().layers()[0].img;
         EXPECT_EQ(img.size(), c.added);
         EXPECT_EQ(img.format(), QImage::Format_RGBA8888);
-        EXPECT_EQ(img.pixelColor(1, 0), QColor(10, 10, 10, 100));
+        EXPECT_EQ(img.pixelColor(1, 0), c.at_1_0);
     }
     EXPECT_TRUE(h.dialogs->errors.empty()) << "a refused photo shows no message";
 }
