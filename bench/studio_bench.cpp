@@ -91,6 +91,13 @@ std::vector<Step> scale_steps() {
     return steps;
 }
 
+/// "+ Add Photo" with the next queued file, until its layer has landed (it is read off the UI
+/// thread).
+void add_photo(StudioWindow& studio) {
+    studio.studio_add_png();
+    while (studio.loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 double percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
@@ -150,7 +157,7 @@ int measure_memory(const QString& photo) {
     root.show();
     crosshair.open_crosshair_studio(6);
     auto* studio = root.findChild<StudioWindow*>();
-    studio->studio_add_png();
+    add_photo(*studio);
     studio->studio_add_dot();
     studio->studio_add_cross();
     QCoreApplication::processEvents();
@@ -190,9 +197,9 @@ int run(int argc, char** argv) {
     dialogs.files = {files.begin(), files.end()};
     StudioWindow studio(nullptr, 6, {dialogs, [] { return QColor("#00FF00"); }, {}});
     const auto add_start = std::chrono::steady_clock::now();
-    studio.studio_add_png();
+    add_photo(studio);
     const double add_ms = ms_since(add_start);
-    for (int i = 1; i < 5; ++i) studio.studio_add_png();
+    for (int i = 1; i < 5; ++i) add_photo(studio);
     if (studio.layers().layers().size() != 5) {
         std::fprintf(stderr, "studio_bench: the layers did not load\n");
         return 1;

@@ -12,8 +12,11 @@ for dir in "$top"/tests/fuzz/corpus/*/; do fuzz_names+=("$(basename "$dir")"); d
 fuzz_limits=(-rss_limit_mb=1536 -malloc_limit_mb=512 -timeout=90)
 
 build_fuzzers() {
+    local png_source
+    png_source=$("$top/scripts/fetch_libpng_source.sh")
     CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTRELVO_FUZZ=ON -DTRELVO_TESTS=OFF -DTRELVO_BENCH=OFF -DTRELVO_WERROR=ON >/dev/null
+        -DTRELVO_FUZZ=ON -DTRELVO_TESTS=OFF -DTRELVO_BENCH=OFF -DTRELVO_WERROR=ON \
+        -DTRELVO_PNG_SOURCE="$png_source" >/dev/null
     local targets=()
     for name in "${fuzz_names[@]}"; do targets+=(--target "fuzz_$name"); done
     cmake --build "$fuzz_build" -j"$(nproc)" "${targets[@]}"

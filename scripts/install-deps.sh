@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins
   libx11-dev libxext-dev libxi-dev libxtst-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils
   fonts-liberation2 fonts-noto-color-emoji

@@ -203,16 +203,19 @@ std::optional<QString> CrosshairApp::save_live_state_to_dict() {
     return std::nullopt;
 }
 
-std::optional<QString> CrosshairApp::apply_profile_to_live_state(const QString& profile_name) {
+std::optional<QString> CrosshairApp::apply_profile_to_live_state(const QString& profile_name,
+                                                                 std::optional<LiveState> decoded) {
     const Profile* record = profiles.find(profile_name);
     if (!record) return std::nullopt;
-    Result<LiveState> state = live_state_from_record(*record);
+    Result<LiveState> state =
+        decoded ? Result<LiveState>(std::move(*decoded)) : live_state_from_record(*record);
     if (!state) return state.error();
     bind_table_->with_keybinds([&] { live = std::move(state.value()); });
     return std::nullopt;
 }
 
-std::optional<QString> CrosshairApp::switch_profile(const QString& new_profile_name) {
+std::optional<QString> CrosshairApp::switch_profile(const QString& new_profile_name,
+                                                    std::optional<LiveState> decoded) {
     end_bind_capture();
     std::optional<QString> failure = save_live_state_to_dict();
     if (!failure) {
@@ -220,7 +223,7 @@ std::optional<QString> CrosshairApp::switch_profile(const QString& new_profile_n
         // leaves the current profile, its rows and its overlay exactly as they were.
         const QString previous = current_profile_name;
         current_profile_name = new_profile_name;
-        failure = apply_profile_to_live_state(new_profile_name);
+        failure = apply_profile_to_live_state(new_profile_name, std::move(decoded));
         if (failure) current_profile_name = previous;
     }
     if (failure) return failure;

@@ -15,6 +15,7 @@
 #include "overlay/placement.h"
 #include "platform/keyboard_hook.h"
 #include "profiles/profile.h"
+#include "profiles/result.h"
 
 class QFrame;
 class QPushButton;
@@ -34,6 +35,7 @@ class StudioWindow;
 class SwitchButton;
 class TypingWatch;
 class WindowEffects;
+struct ExchangeFile;
 
 /// What the application object is given from outside: the platform layer, the dialogs and
 /// the two directories, so that tests can replace each.
@@ -71,15 +73,19 @@ public:
 
     // Profiles and the live state. A failure text comes back where a record is refused.
     std::optional<QString> save_live_state_to_dict();
-    std::optional<QString> apply_profile_to_live_state(const QString& profile_name);
+    /// decoded, when given, is the record's live state already decoded (by an import).
+    std::optional<QString> apply_profile_to_live_state(const QString& profile_name,
+                                                       std::optional<LiveState> decoded = {});
     /// The one way a profile becomes current. On failure the text comes back and the profile
     /// that was current stays so, with its live state, rows and overlay.
-    std::optional<QString> switch_profile(const QString& new_profile_name);
+    std::optional<QString> switch_profile(const QString& new_profile_name,
+                                          std::optional<LiveState> decoded = {});
 
     // Configuration file.
     void save_all_profiles();
 
-    // Exchange files.
+    // Exchange files. An import reads and decodes its file off the UI thread; the import
+    // button is disabled and the control window shows a busy cursor meanwhile.
     void export_profile_file();
     void import_profile_file();
 
@@ -169,7 +175,10 @@ private:
     void add_buttons(QVBoxLayout& column);
     void fill_profile_menu();
     void pick_profile(const QString& name);
-    std::optional<QString> add_profile_and_switch(const QString& name, Profile record);
+    std::optional<QString> add_profile_and_switch(const QString& name, Profile record,
+                                                  LiveState decoded);
+    void finish_import(Result<ExchangeFile> file);
+    void show_importing(bool busy);
     void show_save_confirmation();
     void end_bind_capture();
     BindPosts bind_posts();

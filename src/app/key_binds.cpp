@@ -53,6 +53,8 @@ void CrosshairApp::update_bind_ui(SlotNumber skin_num, const QString& display_te
     if (auto it = bind_buttons.find(skin_num); it != bind_buttons.end()) {
         it->second->set_caption(display_text);
         it->second->setStyleSheet(bind_button_style());
+        it->second->set_note(
+            bind_table_->with_keybinds([&] { return bind_tooltip(live.keybinds.find(skin_num)); }));
     }
     return_focus();
 }

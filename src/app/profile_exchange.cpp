@@ -1,5 +1,10 @@
 // Exporting the current profile to an exchange file and importing one as a new profile.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <memory>
 
 #include "app/crosshair_app.h"
 #include "app/dialogs.h"
@@ -25,34 +30,64 @@ void CrosshairApp::export_profile_file() {
                         QStringLiteral("Profile exported! Send this .trv file to your friends."));
 }
 
+namespace {
+
+void show_import_failure(Dialogs& dialogs, QWidget* parent, const QString& failure) {
+    dialogs.show_error(parent, QStringLiteral("Error"),
+                       QStringLiteral("Failed to import: ") + failure);
+}
+
+}  // namespace
+
 void CrosshairApp::import_profile_file() {
-    const auto failed = [this](const QString& failure) {
-        dialogs().show_error(&root, QStringLiteral("Error"),
-                             QStringLiteral("Failed to import: ") + failure);
-    };
     const std::optional<QString> path = dialogs().open_file(&root, exchange_file_filter);
     if (!path) return;
-    // The whole file is checked before the player is asked for a name.
-    Result<ExchangeFile> file = read_exchange_file(*path);
-    if (!file) return failed(file.error());
+    show_importing(true);
+    // The whole file is read, checked and its pictures decoded before the player is asked for
+    // a name, off the UI thread. The result goes through the application object, which
+    // outlives the pool's threads; the guard drops it if this object is gone meanwhile.
+    QThreadPool::globalInstance()->start([guard = QPointer<CrosshairApp>(this), path = *path] {
+        auto file = std::make_shared<Result<ExchangeFile>>(read_exchange_file(path));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, file] {
+                if (guard) guard->finish_import(std::move(*file));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CrosshairApp::finish_import(Result<ExchangeFile> file) {
+    show_importing(false);
+    if (!file) return show_import_failure(dialogs(), &root, file.error());
     const std::optional<QString> name =
         dialogs().ask_text(&root, QStringLiteral("Import Profile"),
                            QStringLiteral("Name this profile:"), file.value().profile_name);
     if (!name || name->isEmpty()) return;
     const QString added = unused_import_name(*name, profiles, current_profile_name);
-    if (std::optional<QString> failure =
-            add_profile_and_switch(added, std::move(file.value().data)))
-        return failed(*failure);
+    if (std::optional<QString> failure = add_profile_and_switch(added, std::move(file.value().data),
+                                                                std::move(file.value().live)))
+        return show_import_failure(dialogs(), &root, *failure);
     dialogs().show_info(&root, QStringLiteral("Import Success"),
                         QStringLiteral("Profile '%1' imported and equipped!").arg(added));
 }
 
-std::optional<QString> CrosshairApp::add_profile_and_switch(const QString& name, Profile record) {
+void CrosshairApp::show_importing(bool busy) {
+    import_btn->setEnabled(!busy);
+    if (busy) {
+        root.setCursor(Qt::BusyCursor);
+    } else {
+        root.unsetCursor();
+    }
+}
+
+std::optional<QString> CrosshairApp::add_profile_and_switch(const QString& name, Profile record,
+                                                            LiveState decoded) {
     // A current profile that the table lacks takes its place before the new one.
     std::optional<QString> failure = save_live_state_to_dict();
     if (failure) return failure;
     profiles.set(name, std::move(record));
-    failure = switch_profile(name);
+    failure = switch_profile(name, std::move(decoded));
     if (failure) profiles.erase(name);
     fill_profile_menu();
     return failure;

@@ -30,6 +30,8 @@ void CrosshairApp::build_skin_row(SlotNumber i) {
     const QString caption =
         bind_table_->with_keybinds([&] { return bind_caption(live.keybinds.find(i)); });
     SlotRow row = build_slot_row(list, i, caption, commands);
+    row.bind_button->set_note(
+        bind_table_->with_keybinds([&] { return bind_tooltip(live.keybinds.find(i)); }));
     // Rows go above the stretch that keeps them at the top of the list.
     skin_list_layout_->insertWidget(skin_list_layout_->count() - 1, row.frame);
     // A file may list a slot twice; its later row replaces the earlier, so that every row on

@@ -34,6 +34,7 @@ void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
 void CrosshairApp::apply_studio_image(SlotNumber slot, const std::optional<QImage>& image) {
     if (image) {
         live.custom_raw_images.set(slot, *image);
+        live.custom_image_text.erase(slot);
         live.custom_photos.set(slot, make_display_image(*image));
         set_overlay_size(custom_size);
         current_skin = slot;

@@ -36,13 +36,14 @@ QString proposed_name(const std::optional<std::string_view>& member) {
 
 // The record must apply, and what it applies to must be writable again, or the imported
 // profile could never be switched away from, saved or exported.
-std::optional<Failure> refused_record(const Profile& data) {
+Result<LiveState> applied_record(const Profile& data) {
     const QString prefix = QStringLiteral("Invalid profile data: ");
     Result<LiveState> live = live_state_from_record(data);
     if (!live) return Failure{prefix + live.error()};
+    // Pictures kept as their text cost nothing here; only the others are encoded.
     Result<Profile> written = record_from_live_state(live.value());
     if (!written) return Failure{prefix + written.error()};
-    return std::nullopt;
+    return live;
 }
 
 bool forbidden_in_file_name(QChar c) {
@@ -121,8 +122,10 @@ Result<ExchangeFile> parse_exchange_file(const QByteArray& bytes) {
     }
     std::optional<Profile> data = Profile::from_json_text(*file.data);
     if (!data) return Failure{QStringLiteral("The file is not JSON.")};
-    if (auto refusal = refused_record(*data)) return *refusal;
-    return ExchangeFile{proposed_name(file.profile_name), std::move(*data)};
+    Result<LiveState> live = applied_record(*data);
+    if (!live) return Failure{live.error()};
+    return ExchangeFile{proposed_name(file.profile_name), std::move(*data),
+                        std::move(live.value())};
 }
 
 Result<ExchangeFile> read_exchange_file(const QString& path, qint64 max_bytes) {

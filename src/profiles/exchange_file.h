@@ -21,10 +21,12 @@ inline const QString not_an_exchange_file =
 /// The name proposed for a file that carries none.
 inline const QString unnamed_import = QStringLiteral("Imported Profile");
 
-/// What an accepted file offers: the name to propose and a record that applies.
+/// What an accepted file offers: the name to propose, a record that applies, and the live
+/// state it applies to, decoded once here so that the switch to it decodes nothing again.
 struct ExchangeFile {
     QString profile_name;
     Profile data;
+    LiveState live;
 };
 
 /// {"type": "trelvo_full_profile", "profile_name": ..., "data": ...} in the JSON text form.

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "profiles/png_rgba.h"
+
 namespace trelvo {
 namespace {
 
@@ -60,11 +62,11 @@ bool is_dropped_chunk(QByteArrayView type) {
     return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "iCCP";
 }
 
-// The chunks of a PNG as far as they are whole, without the dropped ones; a chunk that
-// declares more bytes than follow it is refused. Bytes too few to start a chunk are left to
-// the decoder.
-Result<QByteArray> checked_png(const QByteArray& bytes) {
-    QByteArray kept = png_signature;
+// Calls chunk(type, at, length) for each whole chunk of a PNG, signature skipped, and returns
+// where the whole chunks end; a chunk that declares more bytes than follow it is refused. Bytes
+// too few to start a chunk are left to the decoder.
+template <class Chunk>
+Result<qsizetype> scan_png_chunks(const QByteArray& bytes, Chunk chunk) {
     qsizetype at = png_signature.size();
     while (bytes.size() - at >= 8) {
         const quint32 length = big_endian32(bytes.constData() + at);
@@ -76,10 +78,21 @@ Result<QByteArray> checked_png(const QByteArray& bytes) {
                                .arg(length)
                                .arg(std::max<qint64>(present, 0))};
         }
-        if (!is_dropped_chunk(type)) kept += QByteArrayView(bytes).sliced(at, 12 + length);
+        chunk(type, at, length);
         at += 12 + qsizetype(length);
     }
-    return kept += QByteArrayView(bytes).sliced(at);
+    return at;
+}
+
+// The chunks of a PNG as far as they are whole, without the dropped ones.
+Result<QByteArray> checked_png(const QByteArray& bytes) {
+    QByteArray kept = png_signature;
+    Result<qsizetype> end =
+        scan_png_chunks(bytes, [&](QByteArrayView type, qsizetype at, quint32 length) {
+            if (!is_dropped_chunk(type)) kept += QByteArrayView(bytes).sliced(at, 12 + length);
+        });
+    if (!end) return Failure{end.error()};
+    return kept += QByteArrayView(bytes).sliced(end.value());
 }
 
 // A GIF is decoded onto its logical screen, which its first frame, the size the reader
@@ -132,6 +145,19 @@ Result<QImage> decode_picture(const QByteArray& bytes, qint64 max_pixels) {
     Result<QByteArray> png = checked_png(bytes);
     if (!png) return Failure{png.error()};
     return read_image(png.value(), max_pixels);
+}
+
+Result<QImage> decode_rgba(const QByteArray& bytes, qint64 max_pixels) {
+    if (bytes.startsWith(png_signature)) {
+        // Checked in place: a copy without the dropped chunks would double what the file costs.
+        Result<qsizetype> end = scan_png_chunks(bytes, [](QByteArrayView, qsizetype, quint32) {});
+        if (!end) return Failure{end.error()};
+        return decode_png_rgba(bytes, max_pixels, max_image_side);
+    }
+    Result<QImage> image = read_image(bytes, max_pixels);
+    if (!image) return image;
+    // In place where the depth allows: a second full-size copy would double the peak.
+    return std::move(image.value()).convertToFormat(QImage::Format_RGBA8888);
 }
 
 Result<QImage> decode_image(const QString& base64_str, qint64 max_pixels) {

@@ -31,6 +31,12 @@ Result<QImage> decode_image(const QString& base64_str, qint64 max_pixels = max_i
 /// unpack to any size).
 Result<QImage> decode_picture(const QByteArray& bytes, qint64 max_pixels = max_image_pixels);
 
+/// A picture file as Format_RGBA8888, costing little more than the file and its pixels in that
+/// form: a PNG is checked chunk by chunk as decode_picture does and decoded row by row into
+/// 8-bit RGBA (16-bit channels scaled with rounding); other formats are decoded by the image
+/// library and converted in place where the depth allows. max_pixels is not capped here.
+Result<QImage> decode_rgba(const QByteArray& bytes, qint64 max_pixels);
+
 /// The Base64 step of decode_image alone.
 Result<QByteArray> decode_base64(const QString& text);
 

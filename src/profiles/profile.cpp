@@ -96,7 +96,17 @@ Result<QString> read_colour(const Json& value) {
     return member_failure("color", QString::fromStdString(value.dump()) + " is not a colour");
 }
 
-using Images = OrderedMap<SlotNumber, QImage>;
+struct Images {
+    OrderedMap<SlotNumber, QImage> decoded;
+    OrderedMap<SlotNumber, std::string> text;  // the canonical Base64 PNG texts among them
+};
+
+// Text that is exactly the Base64 of PNG bytes, padded and unbroken, is what encoding would
+// give again in kind, and is kept as it is.
+bool is_canonical_png_text(const std::string& text, const QByteArray& bytes) {
+    return bytes.startsWith("\x89PNG\r\n\x1a\n") &&
+           bytes.toBase64() == QByteArrayView(text.data(), qsizetype(text.size()));
+}
 
 Result<Images> read_images(const Json& value, qint64& pixel_budget) {
     if (!value.is_object()) return member_failure("images", "not an object");
@@ -115,13 +125,16 @@ Result<Images> read_images(const Json& value, qint64& pixel_budget) {
             return member_failure(
                 "images", QStringLiteral("the pictures hold more than %1 pixels").arg(budget));
         }
-        Result<QImage> image =
-            decode_image(QString::fromStdString(text.get<std::string>()), budget - pixels);
+        const std::string& base64 = text.get_ref<const std::string&>();
+        Result<QByteArray> bytes = decode_base64(QString::fromStdString(base64));
+        if (!bytes) return member_failure("images", quoted(name) + ": " + bytes.error());
+        Result<QImage> image = decode_picture(bytes.value(), budget - pixels);
         if (!image) return member_failure("images", quoted(name) + ": " + image.error());
+        if (is_canonical_png_text(base64, bytes.value())) images.text.set(*slot, base64);
         const qint64 decoded = qint64(image.value().width()) * image.value().height();
         pixels += decoded;
         pixel_budget -= decoded;
-        images.set(*slot, std::move(image.value()));
+        images.decoded.set(*slot, std::move(image.value()));
     }
     return images;
 }
@@ -223,16 +236,21 @@ Result<LiveState> live_state_from_record(const Profile& record, qint64& pixel_bu
     auto images = read_images(m[3], pixel_budget);
     if (!images) return Failure{images.error()};
     LiveState live{std::move(numbers.value()), std::move(binds.value()), colour.value(), {}, {}};
-    for (const auto& [slot, raw] : images.value()) {
+    for (const auto& [slot, raw] : images.value().decoded) {
         live.custom_photos.set(slot, make_display_image(raw));
     }
-    live.custom_raw_images = std::move(images.value());
+    live.custom_raw_images = std::move(images.value().decoded);
+    live.custom_image_text = std::move(images.value().text);
     return live;
 }
 
 Result<Profile> record_from_live_state(const LiveState& live) {
     Json images = Json::object();
     for (const auto& [slot, raw] : live.custom_raw_images) {
+        if (const std::string* kept = live.custom_image_text.find(slot)) {
+            images[std::to_string(slot)] = *kept;
+            continue;
+        }
         Result<QString> text = encode_image(raw);
         if (!text) return member_failure("images", QString::number(slot) + ": " + text.error());
         images[std::to_string(slot)] = text.value().toStdString();

@@ -61,6 +61,10 @@ struct LiveState {
     OrderedMap<SlotNumber, QImage> custom_raw_images;
     /// A display image per raw image, same keys, used for drawing.
     OrderedMap<SlotNumber, QImage> custom_photos;
+    /// The Base64 PNG text a raw image was decoded from, while the image is the one decoded: it
+    /// is written back as it is instead of being encoded again. Whoever replaces or removes a
+    /// raw image removes its text here too.
+    OrderedMap<SlotNumber, std::string> custom_image_text;
 };
 
 /// The built-in "Default" record: slots 1 to 6 bound to the keys "1" to "6", "#00FF00".

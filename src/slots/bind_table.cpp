@@ -43,7 +43,9 @@ std::optional<SlotNumber> BindTable::listening_for() const {
 void BindTable::register_hotkeys_locked() {
     hook_.remove_all();
     for (const auto& [slot, key] : keybinds_) {
-        if (!key) continue;
+        // The name that clears a bind during a capture would switch the crosshair on every
+        // Esc; a file's bind to it is kept and shown, never registered.
+        if (!key || *key == clear_bind_key) continue;
         // A refused name keeps its bind and its caption; it just has no hotkey.
         (void)hook_.add_hotkey(key->toStdString(),
                                [this, s = slot] { posts_.safe_change_skin(s); });

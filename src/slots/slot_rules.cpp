@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "slots/bind_table.h"
+
 namespace trelvo {
 
 SlotNumber next_slot_number(const std::vector<SlotNumber>& listed) {
@@ -33,6 +35,7 @@ void remove_slot(LiveState& live, SlotNumber slot) {
     live.keybinds.erase(slot);
     live.custom_photos.erase(slot);
     live.custom_raw_images.erase(slot);
+    live.custom_image_text.erase(slot);
 }
 
 QString slot_caption(SlotNumber slot) {
@@ -43,6 +46,13 @@ QString slot_caption(SlotNumber slot) {
 QString bind_caption(const std::optional<KeyName>* bind) {
     if (!bind || !bind->has_value() || (*bind)->isEmpty()) return QStringLiteral("[NONE]");
     return QStringLiteral("[%1]").arg((*bind)->toUpper());
+}
+
+QString bind_tooltip(const std::optional<KeyName>* bind) {
+    if (!bind || *bind != clear_bind_key) return {};
+    return QStringLiteral(
+        "\"esc\" is the key that clears a bind, so this bind from the file is "
+        "kept but never switches the crosshair. Click to bind another key.");
 }
 
 QString add_slot_caption(const LiveState& live) {

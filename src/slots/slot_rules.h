@@ -36,6 +36,10 @@ QString slot_caption(SlotNumber slot);
 /// "[1]" for a bound key (upper case), "[NONE]" for no bind or an empty one.
 QString bind_caption(const std::optional<KeyName>* bind);
 
+/// Why a bind has no hotkey, for its button's tooltip: a bind to the reserved clear_bind_key,
+/// which only a file can hold. Empty for every other bind.
+QString bind_tooltip(const std::optional<KeyName>* bind);
+
 /// "+ ADD SLOT (6/15)".
 QString add_slot_caption(const LiveState& live);
 

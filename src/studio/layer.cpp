@@ -1,14 +1,13 @@
 #include "studio/layer.h"
 
-#include <QImageReader>
 #include <QPainter>
+
+#include "profiles/file_io.h"
+#include "profiles/image_codec.h"
 
 namespace trelvo {
 
 namespace {
-
-// The largest decoded form is 16 bits a channel, 8 bytes a pixel, before it becomes RGBA.
-constexpr int photo_allocation_limit_mib = int(max_photo_pixels * 8 / (1024 * 1024)) + 1;
 
 QImage transparent_canvas() {
     QImage img(canvas_side, canvas_side, QImage::Format_RGBA8888);
@@ -54,14 +53,12 @@ QImage draw_cross(const QColor& colour) {
 }
 
 std::optional<QImage> load_photo(const QString& path) {
-    QImageReader reader(path);
-    reader.setAllocationLimit(photo_allocation_limit_mib);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > max_photo_pixels)
-        return std::nullopt;
-    QImage image;
-    if (!reader.read(&image)) return std::nullopt;
-    return image.convertToFormat(QImage::Format_RGBA8888);
+    // The same gate as every file from elsewhere: a regular file only, never waited for.
+    FileRead file = read_regular_file(path, max_photo_bytes);
+    if (file.status != FileRead::read) return std::nullopt;
+    Result<QImage> photo = decode_rgba(file.bytes, max_photo_pixels);
+    if (!photo) return std::nullopt;
+    return std::move(photo.value());
 }
 
 }  // namespace trelvo

@@ -36,8 +36,14 @@ QImage draw_cross(const QColor& colour);
 /// 67.1 megapixels).
 inline constexpr qint64 max_photo_pixels = 8192LL * 8192LL;
 
+/// Photo files larger than this are not read: the file's bytes and its pixels as RGBA, at
+/// max_photo_pixels, then stay within 512 MiB together.
+inline constexpr qint64 max_photo_bytes = 192LL << 20;
+
 /// The picture in the file as Format_RGBA8888, or nothing when the file cannot be read as a
-/// picture or is larger than max_photo_pixels.
+/// picture, is not a regular file, is larger than max_photo_bytes or max_photo_pixels, or is a
+/// PNG whose chunks declare more bytes than it holds. Decoded straight into RGBA, so that no
+/// wider copy of the pixels exists at any time.
 std::optional<QImage> load_photo(const QString& path);
 
 }  // namespace trelvo

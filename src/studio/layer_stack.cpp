@@ -7,10 +7,11 @@ namespace trelvo {
 
 QImage ResizeJob::run() const { return lanczos3_resize(picture, scale, scale); }
 
-const Layer& LayerStack::add(const QString& kind, const QImage& img) {
+const Layer& LayerStack::add(const QString& kind, const QImage& img, const QImage& at_canvas_side) {
     Layer layer{.name = kind + QLatin1Char(' ') + QString::number(layers_.size() + 1), .img = img};
+    const int first_scale = layer.scale;
     layers_.push_back(std::move(layer));
-    sized_.emplace_back();
+    sized_.push_back(at_canvas_side.isNull() ? Sized{} : Sized{first_scale, at_canvas_side});
     active_ = int(layers_.size()) - 1;
     return layers_.back();
 }

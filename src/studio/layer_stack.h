@@ -23,7 +23,8 @@ public:
     static constexpr qint64 deferred_pixels = 800LL * 800LL;
 
     /// Appends a layer named kind, a space and the new number of layers, and makes it active.
-    const Layer& add(const QString& kind, const QImage& img);
+    /// at_canvas_side, when given, is img already resized to the layer's first scale.
+    const Layer& add(const QString& kind, const QImage& img, const QImage& at_canvas_side = {});
 
     /// Makes the first layer called name active; false, changing nothing, when none is.
     bool activate(const QString& name);

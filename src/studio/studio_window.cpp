@@ -1,9 +1,11 @@
 #include "studio/studio_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -77,7 +79,8 @@ void StudioWindow::build_widgets() {
     place(*column, preview_canvas_, 5, 5);
     // "gray" as the layout means it, 190 in each channel (CSS's gray is 128).
     place(*column,
-          make_label(QStringLiteral("200x200 Canvas"), arial(10), QStringLiteral("#bebebe")), 0, 0);
+          make_label(QStringLiteral("200x200 Canvas"), arial(10), QStringLiteral("#bebebe")),
+          0, 0);
     place(*column, build_add_buttons(), 10, 10);
 
     layer_menu_ = new QComboBox;
@@ -113,6 +116,7 @@ QWidget* StudioWindow::build_add_buttons() {
         QPushButton* b = make_button(caption, {.fill = "#222222"});
         b->setFixedSize(120, 28);
         connect(b, &QPushButton::clicked, this, command);
+        if (command == &StudioWindow::studio_add_png) add_photo_button_ = b;
         row->addSpacing(5);
         row->addWidget(b);
         row->addSpacing(5);
@@ -167,8 +171,8 @@ RealSlider* StudioWindow::slider(LayerProp prop) const {
     return nullptr;
 }
 
-void StudioWindow::add_layer(const QString& kind, const QImage& img) {
-    const Layer& layer = layers_.add(kind, img);
+void StudioWindow::add_layer(const QString& kind, const QImage& img, const QImage& at_canvas_side) {
+    const Layer& layer = layers_.add(kind, img, at_canvas_side);
     const QString name = layer.name;
     refresh_layer_menu();
     layer_menu_->setCurrentIndex(layer_menu_->findText(name));
@@ -177,14 +181,40 @@ void StudioWindow::add_layer(const QString& kind, const QImage& img) {
 }
 
 void StudioWindow::studio_add_png() {
+    if (loading_) return;
     if (std::optional<QString> path =
-            hooks_.dialogs.open_file(this, QStringLiteral("PNG Images (*.png)"))) {
-        // A file that cannot be read as a picture adds nothing.
-        if (std::optional<QImage> photo = load_photo(*path))
-            add_layer(QStringLiteral("Photo"), *photo);
-    }
+            hooks_.dialogs.open_file(this, QStringLiteral("PNG Images (*.png)")))
+        start_photo_load(*path);
     activateWindow();
     setFocus(Qt::OtherFocusReason);
+}
+
+void StudioWindow::start_photo_load(const QString& path) {
+    loading_ = true;
+    add_photo_button_->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    // The result goes through the application object, which outlives the pool's threads; the
+    // guard drops it when this window has closed meanwhile.
+    QThreadPool::globalInstance()->start([guard = QPointer<StudioWindow>(this), path] {
+        // A file that cannot be read as a picture adds nothing.
+        const QImage photo = load_photo(path).value_or(QImage());
+        // The first resize of a large photo takes long too: it is done here as well.
+        const QImage at_canvas_side =
+            photo.isNull() ? QImage() : ResizeJob{0, canvas_side, photo}.run();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, photo, at_canvas_side] {
+                if (guard) guard->photo_loaded(photo, at_canvas_side);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void StudioWindow::photo_loaded(const QImage& photo, const QImage& at_canvas_side) {
+    loading_ = false;
+    add_photo_button_->setEnabled(true);
+    unsetCursor();
+    if (!photo.isNull()) add_layer(QStringLiteral("Photo"), photo, at_canvas_side);
 }
 
 void StudioWindow::studio_add_dot() {

@@ -40,7 +40,8 @@ class StudioWindow final : public QWidget {
 public:
     StudioWindow(QWidget* parent, SlotNumber slot, StudioHooks hooks);
 
-    void add_layer(const QString& kind, const QImage& img);
+    /// at_canvas_side, when given, is img already resized to the first scale, off the UI thread.
+    void add_layer(const QString& kind, const QImage& img, const QImage& at_canvas_side = {});
     void studio_add_png();
     void studio_add_dot();
     void studio_add_cross();
@@ -58,6 +59,9 @@ public:
     /// Whether a resize is still running off the UI thread; once none is, the preview shows
     /// every layer at its latest values.
     bool resizing() const { return !resizing_.empty(); }
+    /// Whether a chosen photo is still being read, off the UI thread. Meanwhile the window
+    /// shows a busy cursor and "+ Add Photo" is disabled; the photo lands as the next layer.
+    bool loading() const { return loading_; }
 
     QLabel* preview_canvas() const { return preview_canvas_; }
     QComboBox* layer_menu() const { return layer_menu_; }
@@ -71,6 +75,8 @@ private:
     void start_deferred_resizes();
     void resize_done(std::size_t layer, int scale, const QImage& image);
     void show_preview(QImage composite);
+    void start_photo_load(const QString& path);
+    void photo_loaded(const QImage& photo, const QImage& at_canvas_side);
 
     SlotNumber editing_slot_;
     StudioHooks hooks_;
@@ -85,6 +91,8 @@ private:
     RealSlider* scale_slider_ = nullptr;
     RealSlider* opacity_slider_ = nullptr;
     QPushButton* save_button_ = nullptr;
+    QPushButton* add_photo_button_ = nullptr;
+    bool loading_ = false;
 
     std::set<std::size_t> resizing_;  // layers with a resize running
     // Last, so that it is destroyed first: its destructor waits for the running resizes,

@@ -2,6 +2,7 @@
 // dialogs and a configuration folder of its own.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
@@ -59,6 +60,14 @@ struct AppHarness {
         for (auto* b : it->second->findChildren<QPushButton*>())
             if (b->text().startsWith(caption)) return b;
         return nullptr;
+    }
+
+    /// Presses "📥 IMPORT .TRV" and waits until the file, read off the UI thread, has been
+    /// dealt with: the button is enabled again then.
+    void click_import() const {
+        app->import_btn->click();
+        QDeadlineTimer deadline(20000);
+        while (!app->import_btn->isEnabled() && !deadline.hasExpired()) QTest::qWait(2);
     }
 
     QRgb overlay_centre() const {

@@ -74,7 +74,7 @@ Snapshot snapshot(const AppHarness& h) {
 void import_file(AppHarness& h, const QString& path, std::optional<QString> name) {
     h.dialogs->open_answers.push_back(path);
     h.dialogs->text_answers.push_back(std::move(name));
-    h.app->import_btn->click();
+    h.click_import();
 }
 
 QString export_file(AppHarness& h, const QString& file_name) {
@@ -250,7 +250,7 @@ TEST_P(RefusedImport, ShowsWhyAndLeavesEverythingAsItWas) {
     write_text(path, GetParam().file);
 
     h.dialogs->open_answers.push_back(path);
-    h.app->import_btn->click();
+    h.click_import();
 
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
     EXPECT_EQ(h.dialogs->errors[0].title, "Error");
@@ -296,7 +296,7 @@ TEST(ImportProfile, AFolderInsteadOfAFileIsRefusedLikeABrokenFile) {
     const Snapshot before = snapshot(h);
     ASSERT_TRUE(QDir(h.dir.path()).mkdir("folder.trv"));
     h.dialogs->open_answers.push_back(h.dir.filePath("folder.trv"));
-    h.app->import_btn->click();
+    h.click_import();
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
     EXPECT_EQ(h.dialogs->errors[0].text, "Failed to import: Not a regular file");
     EXPECT_TRUE(snapshot(h) == before);
@@ -305,8 +305,10 @@ TEST(ImportProfile, AFolderInsteadOfAFileIsRefusedLikeABrokenFile) {
 TEST(ImportProfile, AFailingSwitchTakesTheNewProfileOutOfTableAndMenuAgain) {
     AppHarness h(config_of({{"A", live_with({1, 6}, {6})}}));
     const QString path = export_file(h, "a.trv");
-    // A picture that cannot be written back: the switch's first step fails.
+    // A picture that cannot be written back: the switch's first step fails. It replaces the
+    // decoded one, whose text therefore goes with it.
     h.app->live.custom_raw_images.set(6, QImage());
+    h.app->live.custom_image_text.erase(6);
     const Snapshot before = snapshot(h);
     import_file(h, path, "New");
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
@@ -335,7 +337,7 @@ TEST(ImportProfile, ACancelledFileDialogAsksNothingMore) {
     AppHarness h;
     const Snapshot before = snapshot(h);
     h.dialogs->open_answers.push_back(std::nullopt);
-    h.app->import_btn->click();
+    h.click_import();
     EXPECT_TRUE(h.dialogs->text_requests.empty());
     EXPECT_TRUE(snapshot(h) == before);
 }

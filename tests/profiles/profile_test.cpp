@@ -116,6 +116,58 @@ TEST(RecordConversion, PalettePictureIsWrittenBackAtItsOwnSizeAndFormat) {
     EXPECT_EQ(image.value().format(), QImage::Format_Indexed8);
 }
 
+// PNG bytes that encoding would not give again: an extra private chunk before the end.
+std::string png_with_private_chunk() {
+    QByteArray png =
+        QByteArray::fromBase64(encode_image(test::pattern_image({5, 3})).value().toLatin1());
+    png.insert(png.size() - 12, test::png_chunk("prVt", "kept"));
+    return png.toBase64().toStdString();
+}
+
+struct KeptTextCase {
+    const char* name;
+    std::string text;  // the picture's text in the record
+    bool kept;         // written back as it is, or encoded anew
+};
+
+void PrintTo(const KeptTextCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureText : public testing::TestWithParam<KeptTextCase> {};
+
+TEST_P(PictureText, IsWrittenBackAsReadOnlyWhenItIsPlainBase64Png) {
+    const KeptTextCase& c = GetParam();
+    Json record = default_profile().json();
+    record["images"]["6"] = c.text;
+    LiveState live = live_of(to_json_text(Profile(record)).c_str());
+    const std::string back = Profile(Json::parse(written_back(live))).json()["images"]["6"];
+    EXPECT_EQ(back == c.text, c.kept);
+    // Whatever was kept, the pixels are the same either way.
+    const Result<QImage> again = decode_image(QString::fromStdString(back));
+    ASSERT_TRUE(again) << qPrintable(again.error());
+    EXPECT_EQ(again.value().convertToFormat(QImage::Format_ARGB32),
+              live.custom_raw_images.find(6)->convertToFormat(QImage::Format_ARGB32));
+
+    // A picture replaced in the live state (by the studio) takes its text with it.
+    live.custom_raw_images.set(6, test::pattern_image({2, 2}));
+    live.custom_image_text.erase(6);
+    const std::string replaced = Profile(Json::parse(written_back(live))).json()["images"]["6"];
+    EXPECT_EQ(decode_image(QString::fromStdString(replaced)).value().size(), QSize(2, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, PictureText,
+    testing::Values(
+        KeptTextCase{"png_not_as_encoding_gives_it", png_with_private_chunk(), true},
+        KeptTextCase{"png_with_a_line_break", png_with_private_chunk().insert(8, "\n"), false},
+        KeptTextCase{"gif",
+                     QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\x04\x01\0\0\0\0,"
+                                "\0\0\0\0\x01\0\x01\0\0\x02\x02D\x01\0;",
+                                43)
+                         .toBase64()
+                         .toStdString(),
+                     false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RecordConversion, ImageThatCannotBeEncodedFailsTheWriteBack) {
     LiveState live;
     live.custom_raw_images.set(6, test::pattern_image({4, 4}));

@@ -10,6 +10,7 @@
 namespace trelvo {
 namespace {
 
+using test::png_chunk;
 using test::png_file;
 
 QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -73,6 +74,71 @@ TEST(Photos, GreyWithAlphaInEightAndSixteenBits) {
         EXPECT_EQ(got->pixelColor(1, 0), QColor(10, 10, 10, 100));
     }
 }
+
+struct HandMadeCase {
+    const char* what;
+    QByteArray file;
+};
+
+QByteArray sixteen_bit_ramp(int channels) {
+    QByteArray rows;
+    for (int y = 0; y < 3; ++y) {
+        rows += '\0';
+        for (int x = 0; x < 5 * channels; ++x) {
+            const quint16 v = quint16((x * 13007 + y * 4099) % 65536);
+            rows += char(v >> 8);
+            rows += char(v & 0xff);
+        }
+    }
+    return rows;
+}
+
+QByteArray with_chunk_before_idat(QByteArray file, const char* type, const QByteArray& data) {
+    return file.insert(8 + 25, png_chunk(type, data));
+}
+
+// Files the image library does not write, decoded as it decodes them and then converted: the
+// photo decoder gives the same pixels, rounding of 16-bit channels included. A pixel that tRNS
+// makes transparent keeps its grey here and is black there, which no drawing can tell apart:
+// of transparent pixels only the alpha is compared.
+class HandMadePhotos : public testing::TestWithParam<HandMadeCase> {};
+
+TEST_P(HandMadePhotos, MatchTheImageLibrarysPixels) {
+    QTemporaryDir dir;
+    const QString path = write_file(dir, "p.png", GetParam().file);
+    const QImage reference = QImage(path).convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_FALSE(reference.isNull());
+    const std::optional<QImage> got = load_photo(path);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->format(), QImage::Format_RGBA8888);
+    ASSERT_EQ(got->size(), reference.size());
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) {
+            const QColor want = reference.pixelColor(x, y), have = got->pixelColor(x, y);
+            if (want.alpha() == 0) {
+                EXPECT_EQ(have.alpha(), 0) << x << "," << y;
+            } else {
+                EXPECT_EQ(have, want) << x << "," << y;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Png, HandMadePhotos,
+    testing::Values(
+        HandMadeCase{"rgba16", png_file(5, 3, 16, 6, sixteen_bit_ramp(4))},
+        HandMadeCase{"rgb16", png_file(5, 3, 16, 2, sixteen_bit_ramp(3))},
+        HandMadeCase{"grey16", png_file(5, 3, 16, 0, sixteen_bit_ramp(1))},
+        HandMadeCase{"grey2", png_file(4, 1, 2, 0, QByteArray("\0\x1b", 2))},
+        HandMadeCase{"grey8_trns",
+                     with_chunk_before_idat(png_file(3, 1, 8, 0, QByteArray("\0\x10\x20\x30", 4)),
+                                            "tRNS", QByteArray("\0\x20", 2))},
+        HandMadeCase{"palette_trns",
+                     with_chunk_before_idat(
+                         with_chunk_before_idat(png_file(3, 1, 8, 3, QByteArray("\0\0\1\2", 4)),
+                                                "tRNS", QByteArray("\xff\x40", 2)),
+                         "PLTE", QByteArray("\xff\0\0\0\xff\0\0\0\xff", 9))}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Photos, PalettesWithTransparency) {
     QImage img(3, 1, QImage::Format_Indexed8);

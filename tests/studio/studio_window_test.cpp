@@ -304,7 +304,10 @@ TEST(StudioWindow, AddPhotoAsksForAPngAndSkipsWhatCannotBeRead) {
     h.app->open_crosshair_studio(6);
     StudioWindow* s = the_studio(h);
     ASSERT_TRUE(s);
-    for (int i = 0; i < 3; ++i) button(s, "+ Add Photo")->click();
+    for (int i = 0; i < 3; ++i) {
+        button(s, "+ Add Photo")->click();
+        ASSERT_TRUE(wait_until([&] { return !s->loading(); }));
+    }
     EXPECT_TRUE(h.dialogs->all_answers_used());
     ASSERT_EQ(h.dialogs->open_requests.size(), 3u);
     EXPECT_EQ(h.dialogs->open_requests[0].label, "PNG Images (*.png)");
@@ -313,6 +316,38 @@ TEST(StudioWindow, AddPhotoAsksForAPngAndSkipsWhatCannotBeRead) {
     EXPECT_EQ(s->layers().layers()[0].img.size(), QSize(300, 100));
     EXPECT_EQ(s->final_export_image().pixel(100, 0), qRgba(0, 0, 255, 255)) << "stretched";
     EXPECT_TRUE(h.dialogs->errors.empty());
+}
+
+// The photo is read on a worker thread: meanwhile the window answers (a dot can be added), shows
+// that it is busy, and takes no second photo; the photo then lands as the next layer.
+TEST(StudioWindow, APhotoIsReadOffTheUiThreadWhileTheWindowShowsItIsBusy) {
+    AppHarness h;
+    QImage photo(2000, 1500, QImage::Format_RGBA8888);
+    photo.fill(QColor(200, 40, 10));
+    const QString png = h.dir.filePath("photo.png");
+    ASSERT_TRUE(photo.save(png));
+    h.dialogs->open_answers = {png};
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    QPushButton* add = button(s, "+ Add Photo");
+    add->click();
+    // Nothing can have come back: the event loop has not run since the click.
+    EXPECT_TRUE(s->loading());
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(s->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(s->layers().empty());
+    button(s, "+ Add Dot")->click();
+    EXPECT_EQ(s->layers().names(), QStringList{"Dot 1"});
+
+    ASSERT_TRUE(wait_until([&] { return !s->loading(); }, 20000));
+    EXPECT_EQ(s->layers().names(), (QStringList{"Dot 1", "Photo 2"}));
+    EXPECT_EQ(s->layers().layers()[1].img, photo);
+    EXPECT_EQ(s->layers().active_index(), 1);
+    EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_NE(s->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(h.dialogs->all_answers_used());
 }
 
 /// A picture large enough that its resizes are not waited for.

@@ -8,7 +8,7 @@
 
 namespace trelvo {
 
-class QueuedPictures final : public Dialogs {
+class QueuedPictures : public Dialogs {
 public:
     explicit QueuedPictures(std::deque<QString> paths = {}) : files(std::move(paths)) {}
 

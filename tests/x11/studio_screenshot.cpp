@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     auto* studio = root.findChild<trelvo::StudioWindow*>();
     studio->move(600, 90);
     studio->studio_add_png();
+    // The photo is read off the UI thread.
+    while (studio->loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     move(*studio, trelvo::LayerProp::Scale, 170);
     studio->studio_add_dot();
     studio->studio_add_cross();
