@@ -1,6 +1,4 @@
 // Opening the studio and taking back the crosshair composed in it.
-#include <QApplication>
-
 #include "app/crosshair_app.h"
 #include "app/dialogs.h"
 #include "studio/studio_window.h"
@@ -9,9 +7,6 @@
 namespace trelvo {
 
 void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
-    // Asked for while another program has the focus (the hotkey of an empty slot pressed in
-    // the game), the studio shows above it without taking the game's keyboard.
-    const bool player_is_here = QApplication::activeWindow() != nullptr;
     // One studio at a time: a second request, for any slot, brings the open one forward and
     // leaves its layers alone.
     if (!studio_window || !studio_window->isVisible()) {
@@ -23,12 +18,11 @@ void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
                                   [this](SlotNumber slot, const std::optional<QImage>& image) {
                                       apply_studio_image(slot, image);
                                   }});
-        studio_window->setAttribute(Qt::WA_ShowWithoutActivating, !player_is_here);
         place_top_level(*studio_window, &root, keep_clear_area());
         studio_window->show();
     }
     studio_window->raise();
-    if (player_is_here) studio_window->activateWindow();
+    studio_window->activateWindow();
 }
 
 void CrosshairApp::apply_studio_image(SlotNumber slot, const std::optional<QImage>& image) {

@@ -22,7 +22,6 @@
 #include "app_harness.h"
 #include "slots/bind_table.h"
 #include "slots/slot_rules.h"
-#include "studio/studio_window.h"
 #include "test_profiles.h"
 #include "ui/typing_watch.h"
 
@@ -334,31 +333,6 @@ TEST(TypingInAField, OnlyFieldsThatTakeTextCount) {
     EXPECT_FALSE(accepts_typing(&menu));
     EXPECT_FALSE(accepts_typing(&button));
     EXPECT_FALSE(accepts_typing(nullptr));
-}
-
-// The hotkey of an empty custom slot pressed in the game opens the studio above it, without
-// activating it; the same slot equipped from the control window opens an active studio.
-TEST(StudioFromAHotkey, OpensWithoutTakingTheFocusFromAnotherProgram) {
-    AppHarness h(config_of({{"Default", live_with({1, 2, 3, 4, 5, 6})}}));
-    // Another program is active: none of the program's windows is.
-    QApplication::setActiveWindow(nullptr);
-    ASSERT_EQ(QApplication::activeWindow(), nullptr);
-    h.hook->press("6");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return h.app->studio_window && h.app->studio_window->isVisible(); }));
-    // The offscreen platform activates every window it shows; whether the game keeps the
-    // focus is seen on a real X server (x11_placement_test).
-    EXPECT_TRUE(h.app->studio_window->testAttribute(Qt::WA_ShowWithoutActivating));
-    h.app->studio_window->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.app->studio_window; }));
-
-    h.root.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.root));
-    h.row_button(6, "Custom 6")->click();
-    ASSERT_TRUE(h.app->studio_window);
-    EXPECT_FALSE(h.app->studio_window->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QApplication::activeWindow() == h.app->studio_window.data(); }));
 }
 
 }  // namespace

@@ -1,20 +1,17 @@
 // The program's own windows on a real X server with a window manager: none of them opens
-// under the crosshair, which stays above every window, and the studio that a hotkey opens in
-// the game leaves the game its keyboard.
+// under the crosshair, which stays above every window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "app/dialogs.h"
-#include "focused_window.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "studio/studio_window.h"
@@ -106,21 +103,6 @@ TEST_F(PlacementOnX11, TheOverwriteQuestionOpensClearOfTheCrosshair) {
     app->save_btn->click();
     probe.stop();
     EXPECT_TRUE(checked) << "the overwrite question never showed";
-}
-
-TEST_F(PlacementOnX11, TheStudioOfAHotkeyLeavesTheGameItsKeyboard) {
-    FocusedWindow game;
-    ASSERT_TRUE(game.ready());
-    ASSERT_TRUE(wait_until([&] { return game.has_focus(); }));
-    game.tap("7");
-    ASSERT_TRUE(wait_until([&] {
-        return app->studio_window && client.is_viewable(app->studio_window->winId());
-    })) << "the empty slot's hotkey opened no studio";
-    QTest::qWait(300);  // the window manager has had its say
-    EXPECT_TRUE(game.has_focus()) << "the studio took the keyboard from the game";
-    game.tap("1");
-    EXPECT_TRUE(game.received("1"));
-    app->studio_window->close();
 }
 
 }  // namespace
