@@ -17,6 +17,8 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/trelvo"
 build="${TRELVO_WINDOWS_BUILD:-$top/build-windows}"
 dist="$top/dist"
 jobs=$(nproc)
+# shellcheck source=scripts/debian_source_apt.sh
+. "$top/scripts/debian_source_apt.sh"
 
 for tool in cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres dpkg-source \
             apt-get zip xz; do
@@ -49,30 +51,9 @@ qt_prefix="$cache/qt-windows/qt6-base-$qt_version-$key"
 qt_work="$cache/qt-windows/work-$key"
 
 fetch_source() {
-    # A private apt state with the system's own Debian mirrors as deb-src, so that the
-    # system's sources and lists stay untouched. apt checks the .dsc against the signed
-    # Sources index and dpkg-source checks every file against the .dsc's checksums.
-    local state="$qt_work/apt"
-    mkdir -p "$state/parts" "$state/lists/partial" "$state/cache/archives/partial" "$qt_work/source"
-    local found=0
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -e "$f" ] || continue
-        grep -q '^URIs:.*debian' "$f" || continue
-        sed 's/^Types:.*/Types: deb-src/' "$f" > "$state/parts/$(basename "$f")"
-        found=1
-    done
-    if [ -f /etc/apt/sources.list ] && grep -q '^deb .*debian' /etc/apt/sources.list; then
-        grep '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "$state/parts/list.list"
-        found=1
-    fi
-    if [ $found -eq 0 ]; then
-        echo "build_windows: no Debian source found in /etc/apt to fetch qt6-base from" >&2
-        exit 1
-    fi
-    local apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$state/parts"
-               -o Dir::State::Lists="$state/lists" -o Dir::Cache="$state/cache"
-               -o APT::Sandbox::User=root)
-    "${apt[@]}" update >/dev/null
+    mkdir -p "$qt_work/source"
+    local apt
+    debian_source_apt "$qt_work/apt"
     (cd "$qt_work/source" && "${apt[@]}" source --download-only "qt6-base=$qt_version" >/dev/null)
     rm -rf "$qt_work/qtbase"
     (cd "$qt_work/source" && dpkg-source -x ./*.dsc "$qt_work/qtbase" >/dev/null)

@@ -2,8 +2,7 @@
 # Fetches Debian's libpng1.6 source, the version installed if the mirrors still hold it, else
 # the newest they offer, and unpacks it with Debian's patches; prints the folder. The fuzz
 # build compiles the PNG decoder from it with coverage instrumentation. Cached outside the
-# clone; a private apt state leaves the system's sources and lists untouched, apt checks the
-# .dsc against the signed Sources index and dpkg-source every file against the .dsc.
+# clone, fetched through the private apt state of debian_source_apt.sh.
 #
 #   fetch_libpng_source.sh
 set -euo pipefail
@@ -12,23 +11,11 @@ if [ -f "$cache/source/png.c" ] && [ -f "$cache/source/.trelvo-complete" ]; then
     echo "$cache/source"
     exit 0
 fi
+mkdir -p "$cache/download"
+# shellcheck source=scripts/debian_source_apt.sh
+. "$(dirname "$0")/debian_source_apt.sh"
 state="$cache/apt"
-mkdir -p "$state/parts" "$state/lists/partial" "$state/cache/archives/partial" "$cache/download"
-found=0
-for f in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$f" ] || continue
-    grep -q '^URIs:.*debian' "$f" || continue
-    sed 's/^Types:.*/Types: deb-src/' "$f" > "$state/parts/$(basename "$f")"
-    found=1
-done
-if [ -f /etc/apt/sources.list ] && grep -q '^deb .*debian' /etc/apt/sources.list; then
-    grep '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "$state/parts/list.list"
-    found=1
-fi
-[ $found -eq 1 ] || { echo "fetch_libpng_source: no Debian mirror in /etc/apt" >&2; exit 1; }
-apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$state/parts"
-     -o Dir::State::Lists="$state/lists" -o Dir::Cache="$state/cache" -o APT::Sandbox::User=root)
-"${apt[@]}" update >/dev/null
+debian_source_apt "$state"
 installed=$(dpkg-query -W -f='${Version}' libpng-dev 2>/dev/null || true)
 cd "$cache/download"
 rm -f ./*

@@ -49,13 +49,16 @@ QByteArray custom_image_base64() {
 // Written by hand in a layout of its own (indented, one member a line): a save by the program
 // rewrites it in the program's form, so a second start reads what the program wrote.
 QByteArray config_text() {
-    return QByteArray(
-               "{\n  \"current_profile\": \"Wine\",\n  \"profiles\": {\n    \"Wine\": {\n"
-               "      \"active_slots\": [1, 2, 3, 4, 5, 6],\n"
-               "      \"keybinds\": {\"1\": \"1\", \"6\": \"6\"},\n"
-               "      \"color\": \"#ff0000\",\n"
-               "      \"images\": {\"6\": \"") +
-           custom_image_base64() + "\"}\n    }\n  }\n}\n";
+    // Made once: the tests compare the file with it while they poll.
+    static const QByteArray text =
+        QByteArray(
+            "{\n  \"current_profile\": \"Wine\",\n  \"profiles\": {\n    \"Wine\": {\n"
+            "      \"active_slots\": [1, 2, 3, 4, 5, 6],\n"
+            "      \"keybinds\": {\"1\": \"1\", \"6\": \"6\"},\n"
+            "      \"color\": \"#ff0000\",\n"
+            "      \"images\": {\"6\": \"") +
+        custom_image_base64() + "\"}\n    }\n  }\n}\n";
+    return text;
 }
 
 // The centre of the pixels of exactly this colour in img, in img's coordinates, when there
