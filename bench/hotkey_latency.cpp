@@ -16,12 +16,12 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/dialogs.h"
-#include "app/theme.h"
 #include "focused_window.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "test_profiles.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>

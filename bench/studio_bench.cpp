@@ -23,12 +23,12 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/dialogs.h"
 #include "platform/fake/fake_window_effects.h"
 #include "queued_pictures.h"
 #include "studio/layer.h"
-#include "studio/real_slider.h"
 #include "studio/studio_window.h"
+#include "ui/dialogs.h"
+#include "ui/real_slider.h"
 
 namespace trelvo {
 namespace {

@@ -2,11 +2,11 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/dialogs.h"
-#include "app/theme.h"
 #include "platform/keyboard_hook.h"
 #include "platform/shutdown_signals.h"
 #include "platform/window_effects.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

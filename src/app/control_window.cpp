@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "app/crosshair_app.h"
-#include "app/dialogs.h"
 #include "app/help_window.h"
-#include "app/profile_menu.h"
-#include "app/switch_button.h"
-#include "app/theme.h"
 #include "profiles/config_file.h"
+#include "ui/dialogs.h"
+#include "ui/option_menu.h"
+#include "ui/switch_button.h"
+#include "ui/theme.h"
 #include "ui/window_placement.h"
 
 namespace trelvo {
@@ -62,7 +62,7 @@ void CrosshairApp::setup_ui() {
     row->setContentsMargins(40 + 5, 0, 40 + 5, 0);
     row->setSpacing(10);
     row->addWidget(make_label("Active Profile:", arial(12, true)));
-    profile_dropdown = new ProfileMenu;
+    profile_dropdown = new OptionMenu;
     profile_dropdown->setFixedHeight(theme::default_widget_height);
     profile_dropdown->setFocusPolicy(Qt::NoFocus);
     row->addWidget(profile_dropdown, 1);

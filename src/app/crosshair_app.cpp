@@ -10,9 +10,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/dialogs.h"
-#include "app/switch_button.h"
-#include "app/theme.h"
 #include "overlay/device_pixels.h"
 #include "overlay/overlay_window.h"
 #include "overlay/skins.h"
@@ -22,6 +19,9 @@
 #include "slots/bind_table.h"
 #include "slots/slot_rules.h"
 #include "studio/studio_window.h"
+#include "ui/dialogs.h"
+#include "ui/switch_button.h"
+#include "ui/theme.h"
 #include "ui/typing_watch.h"
 #include "ui/window_placement.h"
 

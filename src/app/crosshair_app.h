@@ -30,7 +30,7 @@ class BindTable;
 struct BindPosts;
 class Dialogs;
 class OverlayWindow;
-class ProfileMenu;
+class OptionMenu;
 class StudioWindow;
 class SwitchButton;
 class TypingWatch;
@@ -145,7 +145,7 @@ public:
     std::atomic<bool> overlay_visible{true};
 
     // Control window widgets.
-    ProfileMenu* profile_dropdown = nullptr;
+    OptionMenu* profile_dropdown = nullptr;
     QScrollArea* skin_list_frame = nullptr;
     QPushButton* add_slot_btn = nullptr;
     QPushButton* import_btn = nullptr;

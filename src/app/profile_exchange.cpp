@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/crosshair_app.h"
-#include "app/dialogs.h"
 #include "profiles/exchange_file.h"
+#include "ui/dialogs.h"
 
 namespace trelvo {
 

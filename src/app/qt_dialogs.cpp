@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QShowEvent>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "ui/window_placement.h"
 
 namespace trelvo {

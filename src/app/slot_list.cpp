@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "app/crosshair_app.h"
-#include "app/theme.h"
 #include "slots/bind_button.h"
 #include "slots/bind_table.h"
 #include "slots/slot_row.h"
 #include "slots/slot_rules.h"
+#include "ui/theme.h"
 
 namespace trelvo {
 

@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "app/theme.h"
 #include "slots/bind_button.h"
 #include "slots/slot_rules.h"
+#include "ui/theme.h"
 
 namespace trelvo {
 

@@ -12,12 +12,12 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/profile_menu.h"
 #include "overlay/overlay_window.h"
 #include "platform/fake/fake_keyboard_hook.h"
 #include "platform/fake/fake_window_effects.h"
 #include "scripted_dialogs.h"
 #include "slots/bind_button.h"
+#include "ui/option_menu.h"
 
 namespace trelvo::test {
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_button.h"
 #include "app_harness.h"
 #include "slots/bind_table.h"
 #include "slots/slot_rules.h"
 #include "test_profiles.h"
+#include "ui/switch_button.h"
 #include "ui/typing_watch.h"
 
 namespace trelvo::test {

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "app/help_window.h"
-#include "app/switch_button.h"
 #include "app_harness.h"
 #include "test_profiles.h"
+#include "ui/switch_button.h"
 
 namespace trelvo::test {
 namespace {

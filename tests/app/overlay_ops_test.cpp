@@ -3,9 +3,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "app/switch_button.h"
 #include "app_harness.h"
 #include "test_profiles.h"
+#include "ui/switch_button.h"
 
 namespace trelvo::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace trelvo::test {
 namespace {

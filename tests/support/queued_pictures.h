@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace trelvo {
 

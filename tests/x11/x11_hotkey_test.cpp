@@ -7,12 +7,12 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/switch_button.h"
 #include "focused_window.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "scripted_dialogs.h"
 #include "test_profiles.h"
+#include "ui/switch_button.h"
 #include "x11_client.h"
 
 namespace trelvo::test {

@@ -11,10 +11,10 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/switch_button.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "scripted_dialogs.h"
+#include "ui/switch_button.h"
 #include "x11_client.h"
 
 // Only the shape kinds; the rest of Xlib stays out of this file.

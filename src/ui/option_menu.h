@@ -1,5 +1,5 @@
-// The profile menu: an option menu that always shows the current profile's name, even one
-// its list does not hold yet, and that looks like a menu.
+// An option menu (the profile menu, the studio's layer menu) that always shows its current
+// name, even one its list does not hold, and that looks like a menu.
 #pragma once
 
 #include <QComboBox>
@@ -7,10 +7,10 @@
 
 namespace trelvo {
 
-class ProfileMenu final : public QComboBox {
+class OptionMenu final : public QComboBox {
     Q_OBJECT
 public:
-    explicit ProfileMenu(QWidget* parent = nullptr);
+    explicit OptionMenu(QWidget* parent = nullptr);
 
     /// Replaces the list and shows current, whether or not the list holds it.
     void set_names(const QStringList& names, const QString& current);

@@ -1,8 +1,8 @@
-#include "app/switch_button.h"
+#include "ui/switch_button.h"
 
 #include <QPainter>
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 namespace trelvo {
 

@@ -1,9 +1,9 @@
-#include "studio/real_slider.h"
+#include "ui/real_slider.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 namespace trelvo {
 

@@ -1,21 +1,21 @@
-#include "app/profile_menu.h"
+#include "ui/option_menu.h"
 
 #include <QCursor>
 #include <QPainterPath>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 namespace trelvo {
 
-ProfileMenu::ProfileMenu(QWidget* parent) : QComboBox(parent) {
+OptionMenu::OptionMenu(QWidget* parent) : QComboBox(parent) {
     // A screen reader announces what the menu's face shows, also a name outside the list.
     connect(this, &QComboBox::currentTextChanged, this,
             [this] { setAccessibleName(shown_name()); });
 }
 
-void ProfileMenu::set_names(const QStringList& names, const QString& current) {
+void OptionMenu::set_names(const QStringList& names, const QString& current) {
     outside_name_ = current;
     clear();
     addItems(names);
@@ -24,11 +24,11 @@ void ProfileMenu::set_names(const QStringList& names, const QString& current) {
     update();
 }
 
-QString ProfileMenu::shown_name() const {
+QString OptionMenu::shown_name() const {
     return currentIndex() < 0 ? outside_name_ : currentText();
 }
 
-void ProfileMenu::hidePopup() {
+void OptionMenu::hidePopup() {
     QComboBox::hidePopup();
     // The pointer left through the popup, which took the leave event; without this the menu
     // keeps its hover colour until the pointer next crosses it.
@@ -38,7 +38,7 @@ void ProfileMenu::hidePopup() {
     }
 }
 
-void ProfileMenu::paintEvent(QPaintEvent*) {
+void OptionMenu::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
