@@ -1,12 +1,18 @@
 // Opening the studio and taking back the crosshair composed in it.
+#include <QApplication>
+
 #include "app/crosshair_app.h"
-#include "app/dialogs.h"
 #include "studio/studio_window.h"
+#include "ui/dialogs.h"
+#include "ui/window_focus.h"
 #include "ui/window_placement.h"
 
 namespace trelvo {
 
 void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
+    // Asked for while another program has the focus (the hotkey of an empty slot pressed in
+    // the game), the studio shows above it and leaves the game its keyboard.
+    const bool player_is_here = QApplication::activeWindow() != nullptr;
     // One studio at a time: a second request, for any slot, brings the open one forward and
     // leaves its layers alone.
     if (!studio_window || !studio_window->isVisible()) {
@@ -19,10 +25,13 @@ void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
                                       apply_studio_image(slot, image);
                                   }});
         place_top_level(*studio_window, &root, keep_clear_area());
-        studio_window->show();
+        if (player_is_here)
+            studio_window->show();
+        else
+            show_without_focus(*studio_window);
     }
     studio_window->raise();
-    studio_window->activateWindow();
+    if (player_is_here) studio_window->activateWindow();
 }
 
 void CrosshairApp::apply_studio_image(SlotNumber slot, const std::optional<QImage>& image) {

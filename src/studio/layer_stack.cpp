@@ -1,5 +1,7 @@
 #include "studio/layer_stack.h"
 
+#include <algorithm>
+
 #include "studio/compositor.h"
 #include "studio/lanczos.h"
 
@@ -8,13 +10,35 @@ namespace trelvo {
 QImage ResizeJob::run() const { return lanczos3_resize(picture, scale, scale); }
 
 const Layer& LayerStack::add(const QString& kind, const QImage& img, const QImage& at_canvas_side) {
-    Layer layer{.name = kind + QLatin1Char(' ') + QString::number(layers_.size() + 1), .img = img};
+    Layer layer{.name = kind + QLatin1Char(' ') + QString::number(++last_number_), .img = img};
     const int first_scale = layer.scale;
     layers_.push_back(std::move(layer));
-    sized_.push_back(at_canvas_side.isNull() ? Sized{} : Sized{first_scale, at_canvas_side});
+    Sized sized{.id = ++last_id_};
+    if (!at_canvas_side.isNull()) sized.scale = first_scale, sized.image = at_canvas_side;
+    sized_.push_back(std::move(sized));
     active_ = int(layers_.size()) - 1;
     return layers_.back();
 }
+
+bool LayerStack::remove_active() {
+    if (active_ < 0) return false;
+    layers_.erase(layers_.begin() + active_);
+    sized_.erase(sized_.begin() + active_);
+    active_ = std::min(active_, int(layers_.size()) - 1);
+    return true;
+}
+
+bool LayerStack::swap_active_with(int other) {
+    if (active_ < 0 || other < 0 || other >= int(layers_.size())) return false;
+    std::swap(layers_[std::size_t(active_)], layers_[std::size_t(other)]);
+    std::swap(sized_[std::size_t(active_)], sized_[std::size_t(other)]);
+    active_ = other;
+    return true;
+}
+
+bool LayerStack::raise_active() { return swap_active_with(active_ + 1); }
+
+bool LayerStack::lower_active() { return active_ > 0 && swap_active_with(active_ - 1); }
 
 bool LayerStack::activate(const QString& name) {
     for (std::size_t i = 0; i < layers_.size(); ++i) {
@@ -80,14 +104,19 @@ QImage LayerStack::preview() {
 std::vector<ResizeJob> LayerStack::deferred_jobs() const {
     std::vector<ResizeJob> jobs;
     for (std::size_t i = 0; i < layers_.size(); ++i)
-        if (deferred(i)) jobs.push_back({i, layers_[i].scale, layers_[i].img});
+        if (deferred(i)) jobs.push_back({sized_[i].id, layers_[i].scale, layers_[i].img});
     return jobs;
 }
 
-bool LayerStack::store_resized(std::size_t layer, int scale, const QImage& image) {
-    if (layer >= layers_.size() || layers_[layer].scale != scale) return false;
-    sized_[layer] = {scale, image};
-    return true;
+bool LayerStack::store_resized(LayerId layer, int scale, const QImage& image) {
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        if (sized_[i].id != layer) continue;
+        if (layers_[i].scale != scale) return false;
+        sized_[i].scale = scale;
+        sized_[i].image = image;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace trelvo

@@ -1,6 +1,5 @@
 #include "studio/studio_window.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,16 +8,32 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dialogs.h"
-#include "app/theme.h"
 #include "studio/compositor.h"
-#include "studio/real_slider.h"
+#include "ui/dialogs.h"
+#include "ui/option_menu.h"
+#include "ui/real_slider.h"
+#include "ui/theme.h"
+#include "ui/window_focus.h"
 
 namespace trelvo {
 
 namespace {
 
 const QString no_layers = QStringLiteral("No Layers");
+
+// Room for "-100" and "0.60" beside a slider.
+constexpr int readout_width = 34;
+
+/// A layer's value as it is stored: whole pixels, or the opacity to two places.
+QString stored_value_text(const Layer& layer, LayerProp prop) {
+    switch (prop) {
+        case LayerProp::X: return QString::number(layer.x);
+        case LayerProp::Y: return QString::number(layer.y);
+        case LayerProp::Scale: return QString::number(layer.scale);
+        case LayerProp::Opacity: return QString::number(layer.opacity, 'f', 2);
+    }
+    return {};
+}
 
 /// Adds widget centred, with the given space above and below.
 void place(QVBoxLayout& column, QWidget* widget, int above, int below) {
@@ -57,6 +72,7 @@ StudioWindow::StudioWindow(QWidget* parent, SlotNumber slot, StudioHooks hooks)
     if (parent) move(parent->geometry().center() - rect().center());
     build_widgets();
     refresh_layer_menu();
+    show_active_layer();
     update_studio_preview();
 }
 
@@ -83,7 +99,7 @@ void StudioWindow::build_widgets() {
           0, 0);
     place(*column, build_add_buttons(), 10, 10);
 
-    layer_menu_ = new QComboBox;
+    layer_menu_ = new OptionMenu;
     layer_menu_->setFixedSize(140, 28);
     connect(layer_menu_, &QComboBox::activated, this,
             [this](int index) { change_active_layer(layer_menu_->itemText(index)); });
@@ -92,6 +108,8 @@ void StudioWindow::build_widgets() {
     column->addSpacing(5);
     column->addWidget(build_slider_panel());
     column->addSpacing(5);
+    // Below the panel, where the layout leaves room: nothing above moves for them.
+    place(*column, build_layer_buttons(), 10, 0);
     column->addStretch(1);
 
     save_button_ =
@@ -156,9 +174,82 @@ QWidget* StudioWindow::build_slider_panel() {
         const LayerProp prop = r.prop;
         connect(r.slider, &RealSlider::moved, this,
                 [this, prop](double value) { update_layer_prop(prop, value); });
-        place(*column, r.slider, 5, i + 1 == std::size(rows) ? 15 : 5);
+        // The readout sits right of the slider, balanced by a space as wide on the left, so
+        // that the slider stays centred.
+        auto* line = new QWidget;
+        auto* parts = new QHBoxLayout(line);
+        parts->setContentsMargins(0, 0, 0, 0);
+        parts->setSpacing(8);
+        QLabel*& readout = readouts_[std::size_t(prop)];
+        readout = make_label({}, arial(11), QStringLiteral("#bebebe"));
+        readout->setFixedWidth(readout_width);
+        readout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        readout->setAccessibleName(r.label);
+        parts->addSpacing(readout_width + parts->spacing());
+        parts->addWidget(r.slider);
+        parts->addWidget(readout);
+        place(*column, line, 5, i + 1 == std::size(rows) ? 15 : 5);
     }
     return holder;
+}
+
+QWidget* StudioWindow::build_layer_buttons() {
+    auto* row_widget = new QWidget;
+    auto* row = new QHBoxLayout(row_widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    const std::tuple<QString, QPushButton*&, void (StudioWindow::*)()> buttons[] = {
+        {QStringLiteral("Delete Layer"), delete_button_, &StudioWindow::delete_active_layer},
+        {QStringLiteral("Layer Up"), up_button_, &StudioWindow::raise_active_layer},
+        {QStringLiteral("Layer Down"), down_button_, &StudioWindow::lower_active_layer},
+    };
+    for (const auto& [caption, button, command] : buttons) {
+        button = make_button(caption, {.fill = "#222222"});
+        button->setFixedSize(120, 28);
+        connect(button, &QPushButton::clicked, this, command);
+        row->addWidget(button);
+    }
+    return row_widget;
+}
+
+QLabel* StudioWindow::readout(LayerProp prop) const { return readouts_[std::size_t(prop)]; }
+
+void StudioWindow::show_active_layer() {
+    const Layer* layer = layers_.active();
+    const int index = layers_.active_index();
+    for (LayerProp prop : {LayerProp::X, LayerProp::Y, LayerProp::Scale, LayerProp::Opacity}) {
+        slider(prop)->setEnabled(layer != nullptr);
+        readout(prop)->setText(layer ? stored_value_text(*layer, prop) : QString());
+    }
+    if (layer) {
+        x_slider_->set_real_value(layer->x);
+        y_slider_->set_real_value(layer->y);
+        scale_slider_->set_real_value(layer->scale);
+        opacity_slider_->set_real_value(layer->opacity);
+    }
+    delete_button_->setEnabled(layer != nullptr);
+    up_button_->setEnabled(layer && index + 1 < int(layers_.layers().size()));
+    down_button_->setEnabled(layer && index > 0);
+}
+
+void StudioWindow::stack_changed() {
+    const Layer* layer = layers_.active();
+    layer_menu_->set_names(layers_.empty() ? QStringList{no_layers} : layers_.names(),
+                           layer ? layer->name : no_layers);
+    show_active_layer();
+    update_studio_preview();
+}
+
+void StudioWindow::delete_active_layer() {
+    if (layers_.remove_active()) stack_changed();
+}
+
+void StudioWindow::raise_active_layer() {
+    if (layers_.raise_active()) stack_changed();
+}
+
+void StudioWindow::lower_active_layer() {
+    if (layers_.lower_active()) stack_changed();
 }
 
 RealSlider* StudioWindow::slider(LayerProp prop) const {
@@ -172,12 +263,8 @@ RealSlider* StudioWindow::slider(LayerProp prop) const {
 }
 
 void StudioWindow::add_layer(const QString& kind, const QImage& img, const QImage& at_canvas_side) {
-    const Layer& layer = layers_.add(kind, img, at_canvas_side);
-    const QString name = layer.name;
-    refresh_layer_menu();
-    layer_menu_->setCurrentIndex(layer_menu_->findText(name));
-    change_active_layer(name);
-    update_studio_preview();
+    layers_.add(kind, img, at_canvas_side);
+    stack_changed();
 }
 
 void StudioWindow::studio_add_png() {
@@ -185,7 +272,7 @@ void StudioWindow::studio_add_png() {
     if (std::optional<QString> path =
             hooks_.dialogs.open_file(this, QStringLiteral("PNG Images (*.png)")))
         start_photo_load(*path);
-    activateWindow();
+    accept_focus(*this);
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -226,7 +313,9 @@ void StudioWindow::studio_add_cross() {
 }
 
 void StudioWindow::update_layer_prop(LayerProp prop, double value) {
-    if (layers_.set(prop, value)) update_studio_preview();
+    if (!layers_.set(prop, value)) return;
+    readout(prop)->setText(stored_value_text(*layers_.active(), prop));
+    update_studio_preview();
 }
 
 void StudioWindow::update_studio_preview() {
@@ -256,7 +345,7 @@ void StudioWindow::start_deferred_resizes() {
     }
 }
 
-void StudioWindow::resize_done(std::size_t layer, int scale, const QImage& image) {
+void StudioWindow::resize_done(LayerId layer, int scale, const QImage& image) {
     resizing_.erase(layer);
     // A result for a scale the slider has already left is dropped, and the preview asks for
     // the current one.
@@ -276,26 +365,14 @@ void StudioWindow::apply_studio_edits() {
 }
 
 void StudioWindow::refresh_layer_menu() {
-    const QString shown = layer_menu_->currentText();
-    layer_menu_->clear();
-    if (layers_.empty()) {
-        layer_menu_->addItem(no_layers);
-        layer_menu_->setCurrentIndex(0);
-        return;
-    }
-    layer_menu_->addItems(layers_.names());
     // The shown value stays what it was, even where it is no longer in the list.
-    layer_menu_->setPlaceholderText(shown);
-    layer_menu_->setCurrentIndex(layer_menu_->findText(shown));
+    layer_menu_->set_names(layers_.empty() ? QStringList{no_layers} : layers_.names(),
+                           layers_.empty() ? no_layers : layer_menu_->shown_name());
 }
 
 void StudioWindow::change_active_layer(const QString& layer_name) {
     if (!layers_.activate(layer_name)) return;
-    const Layer& layer = *layers_.active();
-    x_slider_->set_real_value(layer.x);
-    y_slider_->set_real_value(layer.y);
-    scale_slider_->set_real_value(layer.scale);
-    opacity_slider_->set_real_value(layer.opacity);
+    show_active_layer();
 }
 
 }  // namespace trelvo

@@ -12,7 +12,6 @@
 #include "profiles/profile.h"
 #include "studio/layer_stack.h"
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -20,6 +19,7 @@ class QVBoxLayout;
 namespace trelvo {
 
 class Dialogs;
+class OptionMenu;
 class RealSlider;
 
 /// What the studio needs from the program around it.
@@ -51,6 +51,10 @@ public:
     void apply_studio_edits();
     void refresh_layer_menu();
     void change_active_layer(const QString& layer_name);
+    /// "Delete Layer", "Layer Up" and "Layer Down": act on the active layer.
+    void delete_active_layer();
+    void raise_active_layer();
+    void lower_active_layer();
 
     SlotNumber editing_slot() const { return editing_slot_; }
     const LayerStack& layers() const { return layers_; }
@@ -64,14 +68,21 @@ public:
     bool loading() const { return loading_; }
 
     QLabel* preview_canvas() const { return preview_canvas_; }
-    QComboBox* layer_menu() const { return layer_menu_; }
+    OptionMenu* layer_menu() const { return layer_menu_; }
     RealSlider* slider(LayerProp prop) const;
+    /// The value shown beside a slider: the active layer's value as stored, empty without one.
+    QLabel* readout(LayerProp prop) const;
     QPushButton* save_button() const { return save_button_; }
 
 private:
     void build_widgets();
     QWidget* build_add_buttons();
     QWidget* build_slider_panel();
+    QWidget* build_layer_buttons();
+    /// Brings the sliders, their readouts and the layer buttons to the active layer.
+    void show_active_layer();
+    /// After a change of the stack's order or size: the menu, the controls and the preview.
+    void stack_changed();
     void start_deferred_resizes();
     void resize_done(std::size_t layer, int scale, const QImage& image);
     void show_preview(QImage composite);
@@ -85,16 +96,20 @@ private:
     QPixmap editor_photo_cache_;
 
     QLabel* preview_canvas_ = nullptr;
-    QComboBox* layer_menu_ = nullptr;
+    OptionMenu* layer_menu_ = nullptr;
     RealSlider* x_slider_ = nullptr;
     RealSlider* y_slider_ = nullptr;
     RealSlider* scale_slider_ = nullptr;
     RealSlider* opacity_slider_ = nullptr;
+    QLabel* readouts_[4] = {};  // in the order of LayerProp
+    QPushButton* delete_button_ = nullptr;
+    QPushButton* up_button_ = nullptr;
+    QPushButton* down_button_ = nullptr;
     QPushButton* save_button_ = nullptr;
     QPushButton* add_photo_button_ = nullptr;
     bool loading_ = false;
 
-    std::set<std::size_t> resizing_;  // layers with a resize running
+    std::set<LayerId> resizing_;  // layers with a resize running
     // Last, so that it is destroyed first: its destructor waits for the running resizes,
     // which post their results to this window.
     QThreadPool resize_pool_;

@@ -11,11 +11,12 @@
 #include <ostream>
 #include <string>
 
-#include "app/theme.h"
 #include "app_harness.h"
 #include "slots/bind_button.h"
 #include "studio/studio_window.h"
 #include "test_profiles.h"
+#include "ui/option_menu.h"
+#include "ui/theme.h"
 
 namespace trelvo::test {
 namespace {
@@ -43,20 +44,20 @@ int text_pixels(QWidget& menu, QRect area) {
     return n;
 }
 
-QRect arrow_field(ProfileMenu& menu) {
+QRect arrow_field(OptionMenu& menu) {
     QStyleOptionComboBox option;
     option.initFrom(&menu);
     return menu.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow,
                                         &menu);
 }
 
-QColor face_colour(ProfileMenu& menu) {
+QColor face_colour(OptionMenu& menu) {
     return menu.grab().toImage().pixelColor(4, menu.height() / 2);
 }
 
-TEST(ProfileMenuLook, IsTheDefaultHeightAndShowsADropDownArrow) {
+TEST(OptionMenuLook, IsTheDefaultHeightAndShowsADropDownArrow) {
     AppHarness h;
-    ProfileMenu& menu = *h.app->profile_dropdown;
+    OptionMenu& menu = *h.app->profile_dropdown;
     EXPECT_EQ(menu.height(), theme::default_widget_height);
     const QRect arrow = arrow_field(menu);
     ASSERT_FALSE(arrow.isEmpty());
@@ -65,9 +66,25 @@ TEST(ProfileMenuLook, IsTheDefaultHeightAndShowsADropDownArrow) {
     EXPECT_GE(text_pixels(menu, label), 20) << "no name drawn";
 }
 
-TEST(ProfileMenuLook, AnEmptyProfileTableShowsDefault) {
+// The studio's layer menu is the same kind of menu, with the same arrow and face.
+TEST(OptionMenuLook, TheLayerMenuLooksLikeTheProfileMenu) {
+    AppHarness h;
+    h.app->open_crosshair_studio(6);
+    ASSERT_TRUE(h.app->studio_window);
+    OptionMenu& layers = *h.app->studio_window->layer_menu();
+    OptionMenu& profiles = *h.app->profile_dropdown;
+    const QRect arrow = arrow_field(layers);
+    ASSERT_FALSE(arrow.isEmpty());
+    EXPECT_GE(text_pixels(layers, arrow), 6) << "no arrow drawn in the drop-down field";
+    EXPECT_EQ(text_pixels(layers, arrow), text_pixels(profiles, arrow_field(profiles)));
+    EXPECT_EQ(face_colour(layers), face_colour(profiles));
+    EXPECT_GE(text_pixels(layers, QRect(0, 0, arrow.left(), layers.height())), 20)
+        << "\"No Layers\" is not drawn";
+}
+
+TEST(OptionMenuLook, AnEmptyProfileTableShowsDefault) {
     AppHarness h(R"({"current_profile": "Default", "profiles": {}})");
-    ProfileMenu& menu = *h.app->profile_dropdown;
+    OptionMenu& menu = *h.app->profile_dropdown;
     EXPECT_EQ(menu.count(), 0);
     EXPECT_EQ(menu.shown_name(), "Default");
     // What is painted is what is announced.
@@ -81,9 +98,9 @@ TEST(ProfileMenuLook, AnEmptyProfileTableShowsDefault) {
     EXPECT_GE(text_pixels(menu, label), 20);
 }
 
-TEST(ProfileMenuLook, DropsItsHoverColourOnceAPickTakesThePointerAway) {
+TEST(OptionMenuLook, DropsItsHoverColourOnceAPickTakesThePointerAway) {
     AppHarness h(config_of({{"A", live_with({1})}, {"B", live_with({1, 2})}}));
-    ProfileMenu& menu = *h.app->profile_dropdown;
+    OptionMenu& menu = *h.app->profile_dropdown;
     const QColor normal = face_colour(menu);
     QTest::mouseMove(&menu, menu.rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.underMouse(); }));
@@ -201,9 +218,16 @@ TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), caption);
 
-        const FittedCaption face = fit_caption(caption, b.font(), b.width() - 6);
-        EXPECT_LE(QFontMetrics(face.font).horizontalAdvance(face.text), b.width() - 6)
-            << caption.toStdString();
+        const QSize field = b.size() - QSize(6, 6);
+        const FittedCaption face = fit_caption(caption, b.font(), field);
+        const QStringList lines = face.text.split('\n');
+        EXPECT_LE(QFontMetrics(face.font).height() * lines.size(), field.height());
+        for (const QString& line : lines)
+            EXPECT_LE(QFontMetrics(face.font).horizontalAdvance(line), field.width())
+                << caption.toStdString();
+        // Nothing of the name is lost while it can be shown whole on two lines.
+        EXPECT_EQ(lines.join(' '), caption);
+        EXPECT_GE(face.font.pixelSize(), 8);
         // The painted face: no text pixel on the border or the pixel of air inside it.
         const QImage img = b.grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < img.height(); ++y)
@@ -211,10 +235,19 @@ TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
                 EXPECT_FALSE(near(QColor(img.pixel(x, y)), QColor(theme::text), 80))
                     << caption.toStdString() << " touches the border at " << x << "," << y;
     }
-    // A short name keeps the row's font; a long one is smaller or elided, never larger.
+    // A short name keeps the row's font; a long one is smaller, or on two lines, never larger;
+    // one that fits nowhere whole is elided rather than cut.
     const QFont row_font = h.app->bind_buttons.at(5)->font();
-    EXPECT_EQ(fit_caption("[5]", row_font, 54).font.pixelSize(), row_font.pixelSize());
-    EXPECT_LT(fit_caption("[NUM LOCK]", row_font, 54).font.pixelSize(), row_font.pixelSize());
+    const QSize field(54, 29);
+    EXPECT_EQ(fit_caption("[5]", row_font, field).font.pixelSize(), row_font.pixelSize());
+    const FittedCaption num_lock = fit_caption("[NUM LOCK]", row_font, field);
+    EXPECT_TRUE(num_lock.font.pixelSize() < row_font.pixelSize() || num_lock.text.contains('\n'))
+        << "[NUM LOCK] does not fit 54 pixels at the row's size";
+    EXPECT_EQ(fit_caption("[PAGE DOWN]", row_font, field).text, "[PAGE\nDOWN]");
+    const FittedCaption long_word = fit_caption("[XF86AUDIOLOWERVOLUME]", row_font, field);
+    EXPECT_EQ(long_word.font.pixelSize(), 8);
+    EXPECT_TRUE(long_word.text.contains(QChar(0x2026))) << long_word.text.toStdString();
+    EXPECT_LE(QFontMetrics(long_word.font).horizontalAdvance(long_word.text), field.width());
 }
 
 }  // namespace

@@ -205,20 +205,20 @@ TEST(LayerStack, LargePicturesAreResizedFromThePictureItself) {
     EXPECT_EQ(stack.preview(), at_200);
     std::vector<ResizeJob> jobs = stack.deferred_jobs();
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ((std::pair{jobs[0].layer, jobs[0].scale}), (std::pair{std::size_t(0), 37}));
+    EXPECT_EQ((std::pair{jobs[0].layer, jobs[0].scale}), (std::pair{stack.id_at(0), 37}));
     const QImage at_37 = jobs[0].run();
     EXPECT_EQ(at_37, lanczos3_resize(big, 37, 37));
 
     stack.set(LayerProp::Scale, 123);
     stack.set(LayerProp::X, 30);
-    EXPECT_FALSE(stack.store_resized(0, 37, at_37)) << "the slider has moved on";
+    EXPECT_FALSE(stack.store_resized(stack.id_at(0), 37, at_37)) << "the slider has moved on";
     Layer as_before = stack.layers()[0];
     as_before.scale = 200;
     EXPECT_EQ(stack.preview(), composite(std::vector{as_before}));
     jobs = stack.deferred_jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].scale, 123);
-    EXPECT_TRUE(stack.store_resized(0, 123, jobs[0].run()));
+    EXPECT_TRUE(stack.store_resized(jobs[0].layer, 123, jobs[0].run()));
     EXPECT_TRUE(stack.deferred_jobs().empty());
     EXPECT_EQ(stack.preview(), composite(stack.layers()));
 
@@ -245,6 +245,67 @@ TEST(Layers, DotAndCrossAreOpaqueInTheirColourOnTransparent) {
     EXPECT_EQ(covered(cross), QRect(68, 68, 65, 65));
     EXPECT_EQ(qAlpha(rgba_at(cross, 100, 68)), 255);
     EXPECT_EQ(qAlpha(rgba_at(cross, 70, 70)), 0);
+}
+
+// Names once given are not given again; delete and move act on the active layer and keep
+// the stack's order as the player sees it, bottom first.
+TEST(LayerStack, DeleteAndMoveActOnTheActiveLayerAndNamesStayUnique) {
+    const QImage dot = draw_dot(Qt::red);
+    LayerStack stack;
+    EXPECT_FALSE(stack.remove_active());
+    EXPECT_FALSE(stack.raise_active());
+    EXPECT_FALSE(stack.lower_active());
+    stack.add("Dot", dot);
+    stack.add("Cross", draw_cross(Qt::green));
+    ASSERT_TRUE(stack.remove_active());
+    EXPECT_EQ(stack.names(), QStringList{"Dot 1"});
+    EXPECT_EQ(stack.active_index(), 0) << "the layer below the deleted one is active";
+    stack.add("Dot", dot);
+    stack.add("Photo", dot);
+    EXPECT_EQ(stack.names(), (QStringList{"Dot 1", "Dot 3", "Photo 4"}));
+
+    EXPECT_FALSE(stack.raise_active()) << "the top layer goes no higher";
+    ASSERT_TRUE(stack.lower_active());
+    ASSERT_TRUE(stack.lower_active());
+    EXPECT_FALSE(stack.lower_active()) << "the bottom layer goes no lower";
+    EXPECT_EQ(stack.names(), (QStringList{"Photo 4", "Dot 1", "Dot 3"}));
+    EXPECT_EQ(stack.active()->name, "Photo 4");
+    ASSERT_TRUE(stack.raise_active());
+    EXPECT_EQ(stack.names(), (QStringList{"Dot 1", "Photo 4", "Dot 3"}));
+
+    ASSERT_TRUE(stack.remove_active());
+    EXPECT_EQ(stack.active()->name, "Dot 3") << "the layer that took its place is active";
+    ASSERT_TRUE(stack.remove_active());
+    ASSERT_TRUE(stack.remove_active());
+    EXPECT_TRUE(stack.empty());
+    EXPECT_EQ(stack.active(), nullptr);
+    stack.add("Cross", dot);
+    EXPECT_EQ(stack.names(), QStringList{"Cross 5"});
+}
+
+// A resize running while the stack changes lands in the layer it was made for, wherever that
+// layer went, and nowhere when that layer was deleted.
+TEST(LayerStack, AResizeResultFollowsItsLayerThroughMovesAndDeletes) {
+    const QImage big = opaque_pattern(1000, 900);
+    LayerStack stack;
+    stack.add("Photo", big);
+    stack.add("Photo", big);
+    stack.preview();
+    stack.set(LayerProp::Scale, 60);  // the top photo
+    ASSERT_TRUE(stack.activate("Photo 1"));
+    stack.set(LayerProp::Scale, 60);
+    std::vector<ResizeJob> jobs = stack.deferred_jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    const QImage at_60 = jobs[0].run();
+
+    ASSERT_TRUE(stack.raise_active());  // "Photo 1" goes on top
+    EXPECT_TRUE(stack.store_resized(jobs[0].layer, 60, at_60));
+    EXPECT_EQ(stack.deferred_jobs().size(), 1u) << "the other layer still waits";
+    ASSERT_TRUE(stack.activate("Photo 2"));
+    ASSERT_TRUE(stack.remove_active());
+    EXPECT_FALSE(stack.store_resized(jobs[1].layer, 60, at_60)) << "its layer is gone";
+    EXPECT_TRUE(stack.deferred_jobs().empty());
+    EXPECT_EQ(stack.preview(), composite(stack.layers()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -10,8 +11,10 @@
 
 #include "app_harness.h"
 #include "studio/compositor.h"
-#include "studio/real_slider.h"
 #include "test_profiles.h"
+#include "ui/option_menu.h"
+#include "ui/real_slider.h"
+#include "ui/window_focus.h"
 
 namespace trelvo::test {
 namespace {
@@ -421,6 +424,136 @@ TEST(StudioWindow, ADotKeepsTheColourItWasAddedIn) {
     button(s, "+ Add Dot")->click();
     EXPECT_EQ(s->layers().layers()[0].img.pixel(100, 100), qRgba(0, 255, 0, 255));
     EXPECT_EQ(s->layers().layers()[1].img.pixel(100, 100), qRgba(0, 0, 255, 255));
+}
+
+constexpr LayerProp all_props[] = {LayerProp::X, LayerProp::Y, LayerProp::Scale,
+                                   LayerProp::Opacity};
+
+QStringList readouts(const StudioWindow* s) {
+    QStringList out;
+    for (LayerProp prop : all_props) out << s->readout(prop)->text();
+    return out;
+}
+
+// Beside each slider the active layer's value as stored; without a layer the sliders are
+// greyed and the readouts empty.
+TEST(StudioWindow, ReadoutsShowTheActiveLayersStoredValues) {
+    AppHarness h;
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    for (LayerProp prop : all_props) {
+        EXPECT_FALSE(s->slider(prop)->isEnabled());
+        const QRect slider = s->slider(prop)->geometry(), readout = s->readout(prop)->geometry();
+        EXPECT_EQ(slider.left() + slider.width() / 2, s->slider(prop)->parentWidget()->width() / 2)
+            << "the readout pushed its slider off the centre";
+        EXPECT_GT(readout.left(), slider.right());
+    }
+    EXPECT_EQ(readouts(s), (QStringList{"", "", "", ""}));
+
+    button(s, "+ Add Dot")->click();
+    for (LayerProp prop : all_props) EXPECT_TRUE(s->slider(prop)->isEnabled());
+    EXPECT_EQ(readouts(s), (QStringList{"0", "0", "200", "1.00"}));
+    drag(s->slider(LayerProp::X), 23.7);
+    drag(s->slider(LayerProp::Y), -40.2);
+    drag(s->slider(LayerProp::Scale), 151.9);
+    drag(s->slider(LayerProp::Opacity), 0.6);
+    EXPECT_EQ(readouts(s), (QStringList{"23", "-40", "151", "0.60"}));
+    const Layer& dot = s->layers().layers()[0];
+    EXPECT_EQ((std::tuple{dot.x, dot.y, dot.scale}), (std::tuple{23, -40, 151}));
+
+    button(s, "+ Add Cross")->click();
+    EXPECT_EQ(readouts(s), (QStringList{"0", "0", "200", "1.00"}));
+    pick(s->layer_menu(), "Dot 1");
+    EXPECT_EQ(readouts(s), (QStringList{"23", "-40", "151", "0.60"}));
+
+    button(s, "Delete Layer")->click();
+    button(s, "Delete Layer")->click();
+    for (LayerProp prop : all_props) EXPECT_FALSE(s->slider(prop)->isEnabled());
+    EXPECT_EQ(readouts(s), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(menu_items(s->layer_menu()), QStringList{"No Layers"});
+    EXPECT_EQ(s->layer_menu()->shown_name(), "No Layers");
+}
+
+// The layer buttons act on the active layer: the preview follows the new order, the menu the
+// new names, and a number once given is not given again in this studio.
+TEST(StudioWindow, DeleteAndMoveLayersWithUniqueNames) {
+    AppHarness h;
+    h.app->open_crosshair_studio(6);
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    for (const char* caption : {"Delete Layer", "Layer Up", "Layer Down"}) {
+        QPushButton* b = button(s, caption);
+        ASSERT_TRUE(b);
+        EXPECT_FALSE(b->isEnabled()) << caption << " with no layer";
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(announced, nullptr);
+        EXPECT_EQ(announced->text(QAccessible::Name), caption);
+        // Below the table's widgets, above "SAVE TO SLOT".
+        EXPECT_GT(b->mapTo(s, QPoint()).y(),
+                  s->slider(LayerProp::Opacity)->mapTo(s, QPoint(0, 16)).y());
+        EXPECT_LT(b->mapTo(s, QPoint(0, b->height())).y(), s->save_button()->y());
+    }
+
+    h.app->live.color = "#ff0000";
+    button(s, "+ Add Dot")->click();
+    h.app->live.color = "#00ff00";
+    button(s, "+ Add Cross")->click();
+    const auto centre = [&] { return s->final_export_image().pixel(100, 100); };
+    EXPECT_EQ(centre(), qRgba(0, 255, 0, 255)) << "the cross, on top, shows at the centre";
+    EXPECT_FALSE(button(s, "Layer Up")->isEnabled());
+    button(s, "Layer Down")->click();
+    EXPECT_EQ(s->layers().names(), (QStringList{"Cross 2", "Dot 1"}));
+    EXPECT_EQ(s->layer_menu()->shown_name(), "Cross 2") << "the moved layer stays active";
+    EXPECT_EQ(centre(), qRgba(255, 0, 0, 255)) << "the dot, now on top";
+    EXPECT_FALSE(button(s, "Layer Down")->isEnabled());
+    button(s, "Layer Up")->click();
+    EXPECT_EQ(s->layers().names(), (QStringList{"Dot 1", "Cross 2"}));
+    EXPECT_EQ(centre(), qRgba(0, 255, 0, 255));
+
+    button(s, "Delete Layer")->click();  // "Cross 2"
+    EXPECT_EQ(menu_items(s->layer_menu()), QStringList{"Dot 1"});
+    EXPECT_EQ(s->layer_menu()->shown_name(), "Dot 1");
+    EXPECT_EQ(centre(), qRgba(255, 0, 0, 255));
+    button(s, "+ Add Dot")->click();
+    EXPECT_EQ(menu_items(s->layer_menu()), (QStringList{"Dot 1", "Dot 3"}));
+    EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
+
+    button(s, "SAVE TO SLOT")->click();
+    ASSERT_TRUE(h.app->live.custom_raw_images.contains(6));
+    EXPECT_EQ(h.app->live.custom_raw_images.find(6)->pixel(100, 100), qRgb(0, 255, 0))
+        << "the saved image is the stack as it was left";
+}
+
+// Opened by a hotkey while another program is active, the studio waits for the player's click
+// before it takes the focus; opened from the control window it is active at once.
+TEST(StudioWindow, OpenedFromAnotherProgramItTakesTheFocusOnlyWhenClicked) {
+    AppHarness h;
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    h.hook->press("6");
+    ASSERT_TRUE(wait_until([&] { return open_studios(h).size() == 1; }));
+    QPointer<StudioWindow> s = the_studio(h);
+    EXPECT_TRUE(waits_for_click(*s));
+    ASSERT_TRUE(s->windowHandle());
+    EXPECT_TRUE(s->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    QPushButton* dot = button(s, "+ Add Dot");
+    QTest::mouseClick(dot, Qt::LeftButton, {}, dot->rect().center());
+    EXPECT_EQ(s->layers().names(), QStringList{"Dot 1"}) << "the first click did nothing";
+    EXPECT_FALSE(waits_for_click(*s));
+    EXPECT_FALSE(s->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == s.data(); }));
+    s->close();
+    wait_closed(s);
+
+    h.root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.root));
+    h.row_button(6, "Custom 6")->click();
+    s = the_studio(h);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(waits_for_click(*s));
+    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == s.data(); }));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ public:
     FocusedWindow& operator=(const FocusedWindow&) = delete;
 
     bool ready() const { return window_ != 0; }
+    unsigned long window() const { return window_; }
     bool has_focus() const;
 
     /// Takes the keyboard as a full-screen game does; false when the server refused.

@@ -1,21 +1,24 @@
 // The program's own windows on a real X server with a window manager: none of them opens
-// under the crosshair, which stays above every window.
+// under the crosshair, which stays above every window, and the studio that a hotkey opens in
+// the game leaves the game its keyboard until the player clicks it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/dialogs.h"
+#include "focused_window.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "studio/studio_window.h"
 #include "test_profiles.h"
+#include "ui/dialogs.h"
 #include "x11_client.h"
 
 namespace trelvo::test {
@@ -103,6 +106,40 @@ TEST_F(PlacementOnX11, TheOverwriteQuestionOpensClearOfTheCrosshair) {
     app->save_btn->click();
     probe.stop();
     EXPECT_TRUE(checked) << "the overwrite question never showed";
+}
+
+TEST_F(PlacementOnX11, TheStudioOfAHotkeyLeavesTheGameItsKeyboardUntilClicked) {
+    FocusedWindow game;
+    ASSERT_TRUE(game.ready());
+    ASSERT_TRUE(wait_until([&] { return game.has_focus(); }));
+    // As in play: the game has had the focus for a while, and the program has seen that none
+    // of its windows is active (the window manager may hand the focus around at first).
+    QTest::qWait(500);
+    ASSERT_TRUE(wait_until(
+        [&] { return game.has_focus() && QApplication::activeWindow() == nullptr; }));
+    game.tap("7");
+    ASSERT_TRUE(wait_until([&] {
+        return app->studio_window && client.is_viewable(app->studio_window->winId());
+    })) << "the empty slot's hotkey opened no studio";
+    QTest::qWait(300);  // the window manager has had its say
+    EXPECT_TRUE(game.has_focus()) << "the studio took the keyboard from the game";
+    game.tap("1");
+    EXPECT_TRUE(game.received("1"));
+    EXPECT_TRUE(client.is_above(app->studio_window->winId(), game.window()))
+        << "the studio opened below the game";
+
+    // The player's click lands and gives the studio the keyboard.
+    QPushButton* dot = nullptr;
+    for (auto* b : app->studio_window->findChildren<QPushButton*>())
+        if (b->text() == "+ Add Dot") dot = b;
+    ASSERT_TRUE(dot);
+    client.click(dot->mapToGlobal(dot->rect().center()));
+    EXPECT_TRUE(wait_until([&] { return app->studio_window->layers().layers().size() == 1; }))
+        << "the first click did nothing";
+    EXPECT_TRUE(wait_until([&] {
+        return QApplication::activeWindow() == app->studio_window.data() && !game.has_focus();
+    })) << "the clicked studio did not take the focus";
+    app->studio_window->close();
 }
 
 }  // namespace
