@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <cstdlib>
 
 namespace trelvo {
 
@@ -11,14 +12,39 @@ namespace {
 constexpr int side_margin = 3;
 }  // namespace
 
-FittedCaption fit_caption(const QString& caption, const QFont& font, int width, int smallest) {
+FittedCaption fit_caption(const QString& caption, const QFont& font, QSize field, int readable,
+                          int smallest) {
     QFont f = font;
-    for (int size = font.pixelSize(); size >= smallest; --size) {
+    const auto fits = [&](const QStringList& lines) {
+        const QFontMetrics m(f);
+        if (m.height() * lines.size() > field.height()) return false;
+        for (const QString& line : lines)
+            if (m.horizontalAdvance(line) > field.width()) return false;
+        return true;
+    };
+    for (int size = font.pixelSize(); size >= readable; --size) {
         f.setPixelSize(size);
-        if (QFontMetrics(f).horizontalAdvance(caption) <= width) return {f, caption};
+        if (fits({caption})) return {f, caption};
+    }
+    // "[PAGE DOWN]" reads better as "[PAGE" over "DOWN]" than as "[PA…WN]".
+    qsizetype split = -1;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (caption[i] == QLatin1Char(' ') &&
+            (split < 0 || std::abs(2 * i - caption.size()) < std::abs(2 * split - caption.size())))
+            split = i;
+    if (split > 0) {
+        const QStringList lines{caption.left(split), caption.mid(split + 1)};
+        for (int size = font.pixelSize(); size >= smallest; --size) {
+            f.setPixelSize(size);
+            if (fits(lines)) return {f, lines.join(QLatin1Char('\n'))};
+        }
+    }
+    for (int size = std::min(readable - 1, font.pixelSize()); size >= smallest; --size) {
+        f.setPixelSize(size);
+        if (fits({caption})) return {f, caption};
     }
     f.setPixelSize(smallest);
-    return {f, QFontMetrics(f).elidedText(caption, Qt::ElideMiddle, width)};
+    return {f, QFontMetrics(f).elidedText(caption, Qt::ElideMiddle, field.width())};
 }
 
 BindButton::BindButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
@@ -42,7 +68,8 @@ void BindButton::update_tooltip() {
 void BindButton::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const FittedCaption face = fit_caption(text(), font(), width() - 2 * side_margin);
+    const FittedCaption face =
+        fit_caption(text(), font(), size() - QSize(2 * side_margin, 2 * side_margin));
     option.text = face.text;
     option.fontMetrics = QFontMetrics(face.font);
     QStylePainter painter(this);

@@ -5,17 +5,21 @@
 
 #include <QFont>
 #include <QPushButton>
+#include <QSize>
 #include <QString>
 
 namespace trelvo {
 
-/// The face of a caption in a field `width` pixels wide: the largest pixel size from the
-/// font's own down to `smallest` at which it fits, else elided in the middle at `smallest`.
+/// The face of a caption in a field of `field` pixels: on one line at the largest pixel size
+/// from the font's own down to `readable` at which it fits; else on two lines, broken at the
+/// space nearest the middle, at the largest size down to `smallest` at which both fit; else on
+/// one line at `smallest`, elided in the middle if it must be.
 struct FittedCaption {
     QFont font;
-    QString text;
+    QString text;  // lines separated by '\n'
 };
-FittedCaption fit_caption(const QString& caption, const QFont& font, int width, int smallest = 8);
+FittedCaption fit_caption(const QString& caption, const QFont& font, QSize field,
+                          int readable = 10, int smallest = 8);
 
 class BindButton final : public QPushButton {
     Q_OBJECT
