@@ -50,7 +50,9 @@ const Format formats[] = {
 };
 
 /// Smooth gradients with a checker, written row by row so that the writer itself stays small.
-bool write_photo(const QString& path, const Format& f, int side = trelvo::side, bool flat = false) {
+/// flat: bands that compress to almost nothing; noise_rows: that many rows of noise on top.
+bool write_photo(const QString& path, const Format& f, int side = trelvo::side, bool flat = false,
+                 int noise_rows = 0) {
     FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out) return false;
     const int bytes = f.bit_depth / 8;
@@ -69,7 +71,7 @@ bool write_photo(const QString& path, const Format& f, int side = trelvo::side, 
     png_color palette[256];
     for (int i = 0; i < 256; ++i) palette[i] = {png_byte(i), png_byte(255 - i), png_byte(i / 2)};
     if (f.colour_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 256);
-    if (f.noise) png_set_filter(png, 0, PNG_FILTER_NONE);
+    if (f.noise || noise_rows > 0) png_set_filter(png, 0, PNG_FILTER_NONE);
     png_write_info(png, info);
     quint32 noise = 12345;
     for (int y = 0; y < side; ++y) {
@@ -80,7 +82,7 @@ bool write_photo(const QString& path, const Format& f, int side = trelvo::side, 
                 png_byte* p = &row[(std::size_t(x) * f.channels + c) * bytes];
                 p[0] = png_byte(flat ? (y / 512) * 30 + c : v);
                 if (bytes == 2) p[1] = png_byte(flat ? 0 : x);
-                if (f.noise) {
+                if (f.noise || y < noise_rows) {
                     noise = noise * 1664525u + 1013904223u;
                     p[0] = png_byte(noise >> 24);
                     if (bytes == 2) p[1] = png_byte(noise >> 16);
@@ -256,34 +258,59 @@ int run() {
         "budgets: peak over idle <= %.0f MiB; chosen->answering and every stall <= %.0f ms\n",
         memory_budget_mib, answer_budget_ms);
 
-    // An exchange file holding one 4096 x 4096 16-bit picture, the largest a profile holds.
-    const QString picture = dir.filePath(QStringLiteral("picture.png"));
-    if (!write_photo(picture, formats[1], 4096, true)) return 1;
-    QFile png(picture);
-    png.open(QIODevice::ReadOnly);
-    const QByteArray trv = R"({"type": "trelvo_full_profile", "profile_name": "Shared", "data": )"
-                           R"({"active_slots": [1, 6], "keybinds": {"1": "1", "6": "6"}, )"
-                           R"("color": "#00FF00", "images": {"6": ")" +
-                           png.readAll().toBase64() + R"("}}})";
-    const QString trv_path = dir.filePath(QStringLiteral("shared.trv"));
-    QFile out(trv_path);
-    out.open(QIODevice::WriteOnly);
-    out.write(trv);
-    out.close();
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import"), trv_path});
-    child.waitForFinished(300000);
-    const QList<QByteArray> v = child.readAllStandardOutput().simplified().split(' ');
-    if (child.exitCode() != 0 || v.size() != 5 || v[3].toDouble() < 0) {
-        std::printf("import: did not succeed (%s)\n", child.readAllStandardError().constData());
-        return 1;
+    // Exchange files of at most 1 MiB that cost the most to import: the largest picture a
+    // profile holds, the same with as much noise as the file bound leaves room for, and the
+    // most pictures a file holds within the profile's pixel bound.
+    std::printf("\nimport through \"\U0001F4E5 IMPORT .TRV\", the proposed name accepted\n");
+    std::printf("%-48s %8s  %17s  %13s  %11s  %14s  %6s\n", "exchange file", "file",
+                "chosen->answering", "longest stall", "name prompt", "Import Success", "CPU");
+    struct ImportCase {
+        const char* name;
+        Format format;
+        int side, pictures, noise_rows;
+    };
+    const ImportCase cases[] = {
+        {"one 4096x4096 16-bit picture, flat", formats[1], 4096, 1, 0},
+        {"one 4096x4096 8-bit picture, 1 MiB with noise", formats[0], 4096, 1, 44},
+        {"995 pictures of 129x129, 8-bit", formats[0], 129, 995, 0},
+    };
+    for (const ImportCase& c : cases) {
+        const QString picture = dir.filePath(QStringLiteral("picture.png"));
+        if (!write_photo(picture, c.format, c.side, true, c.noise_rows)) return 1;
+        QFile png(picture);
+        png.open(QIODevice::ReadOnly);
+        const QByteArray text = png.readAll().toBase64();
+        QByteArray slots, images;
+        for (int i = 0; i < c.pictures + 5; ++i) slots += (i ? ", " : "") + QByteArray::number(i + 1);
+        for (int i = 0; i < c.pictures; ++i)
+            images += (i ? ", \"" : "\"") + QByteArray::number(i + 6) + "\": \"" + text + '"';
+        const QByteArray trv =
+            R"({"type": "trelvo_full_profile", "profile_name": "Shared", "data": )"
+            R"({"active_slots": [)" + slots + R"(], "keybinds": {"1": "1", "6": "6"}, )"
+            R"("color": "#00FF00", "images": {)" + images + "}}}";
+        const QString trv_path = dir.filePath(QStringLiteral("shared.trv"));
+        QFile out(trv_path);
+        out.open(QIODevice::WriteOnly);
+        out.write(trv);
+        out.close();
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import"), trv_path});
+        child.waitForFinished(300000);
+        const QList<QByteArray> v = child.readAllStandardOutput().simplified().split(' ');
+        if (child.exitCode() != 0 || v.size() != 5 || v[3].toDouble() < 0) {
+            std::printf("%-48s did not succeed (%s)\n", c.name,
+                        child.readAllStandardError().constData());
+            status = 1;
+            continue;
+        }
+        std::printf("%-48s %5.0f KB  %14.0f ms  %10.0f ms  %8.0f ms  %11.0f ms  %4.2f s%s\n",
+                    c.name, trv.size() / 1024.0, v[0].toDouble(), v[1].toDouble(),
+                    v[2].toDouble(), v[3].toDouble(), v[4].toDouble(),
+                    trv.size() > (1 << 20) ? "  (over 1 MiB: not a budget case)" : "");
     }
-    std::printf(
-        "import of a %.0f KB .trv with one 4096x4096 16-bit picture: chosen->answering %.0f ms, "
-        "longest stall %.0f ms, name prompt at %.0f ms, \"Import Success\" at %.0f ms, CPU %.2f s\n"
-        "budgets: answering and every stall <= %.0f ms; CPU <= 2 s for a file of at most 1 MiB\n",
-        trv.size() / 1e3, v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble(),
-        v[4].toDouble(), answer_budget_ms);
+    std::printf("budgets: answering and every stall <= %.0f ms; CPU <= 2 s for a file of at most "
+                "1 MiB\n",
+                answer_budget_ms);
     return status;
 }
 

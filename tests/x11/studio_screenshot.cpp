@@ -1,8 +1,12 @@
 // Shows the program with its studio open on three layers (a photo, a dot and a cross) and
+// long key names bound in the control window, each window where the program places it, and
 // writes what the X screen shows to a PNG file.
 //
-//   studio_screenshot OUT.png
+//   studio_screenshot OUT.png [--control-only]
+//
+// With --control-only the studio stays closed, to show the control window itself.
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScreen>
@@ -12,12 +16,12 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/dialogs.h"
-#include "app/theme.h"
 #include "platform/window_effects.h"
 #include "queued_pictures.h"
-#include "studio/real_slider.h"
 #include "studio/studio_window.h"
+#include "ui/dialogs.h"
+#include "ui/real_slider.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -43,8 +47,9 @@ void move(trelvo::StudioWindow& s, trelvo::LayerProp prop, double to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+    const bool control_only = argc == 3 && QByteArray(argv[2]) == "--control-only";
+    if (argc != 2 && !control_only) {
+        std::fprintf(stderr, "usage: %s OUT.png [--control-only]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -53,6 +58,14 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString picture = dir.filePath("ring.png");
     ring_picture().save(picture);
+    QFile config(dir.filePath("trelvo_config.json"));
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write(R"({"current_profile": "Default", "profiles": {"Default": {)"
+                     R"("active_slots": [1, 2, 3, 4, 5, 6, 7], "keybinds": {"1": "num lock", )"
+                     R"("2": "page down", "3": "right shift", "4": "scroll lock", "5": "5", )"
+                     R"("6": "caps lock"}, "color": "#00FF00", "images": {}}}})") < 0)
+        return 1;
+    config.close();
 
     trelvo::ControlWindow root;
     trelvo::CrosshairApp crosshair(
@@ -60,19 +73,19 @@ int main(int argc, char** argv) {
                .dialogs = std::make_unique<trelvo::QueuedPictures>(std::deque<QString>{picture}),
                .app_dir = dir.path(),
                .resource_dir = trelvo::default_resource_dir()});
-    root.move(80, 60);
     root.show();
-    crosshair.open_crosshair_studio(6);
-    auto* studio = root.findChild<trelvo::StudioWindow*>();
-    studio->move(600, 90);
-    studio->studio_add_png();
-    // The photo is read off the UI thread.
-    while (studio->loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    move(*studio, trelvo::LayerProp::Scale, 170);
-    studio->studio_add_dot();
-    studio->studio_add_cross();
-    move(*studio, trelvo::LayerProp::Scale, 260);
-    move(*studio, trelvo::LayerProp::Opacity, 0.8);
+    if (!control_only) {
+        crosshair.open_crosshair_studio(6);
+        auto* studio = root.findChild<trelvo::StudioWindow*>();
+        studio->studio_add_png();
+        // The photo is read off the UI thread.
+        while (studio->loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        move(*studio, trelvo::LayerProp::Scale, 170);
+        studio->studio_add_dot();
+        studio->studio_add_cross();
+        move(*studio, trelvo::LayerProp::Scale, 260);
+        move(*studio, trelvo::LayerProp::Opacity, 0.8);
+    }
 
     int status = 1;
     QTimer::singleShot(2000, &app, [&] {
