@@ -1,0 +1,59 @@
+// The program-wide settings: what they are, their defaults and which values each may take.
+// Plain values without any file or display; settings_text.h reads and writes them as JSON and
+// settings_file.h keeps them in trelvo_settings.json.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string_view>
+
+namespace trelvo {
+
+/// Whether the crosshair hides while the aim button is down.
+enum class HideWhileAiming { off, hold, toggle };
+
+/// Where the crosshair is centred: the primary screen, the screen of the active window, or the
+/// screen of a given name.
+struct CentreOn {
+    enum Kind { primary, active_window, screen };
+    Kind kind = primary;
+    QString screen_name;  ///< only for screen
+
+    static CentreOn on_screen(QString name) { return {screen, std::move(name)}; }
+    friend bool operator==(const CentreOn&, const CentreOn&) = default;
+};
+
+/// Screen names longer than this (in UTF-16 code units) are not kept.
+inline constexpr qsizetype max_screen_name_length = 256;
+
+/// The settings as they apply; every member holds a value that the file can hold.
+struct Settings {
+    HideWhileAiming hide_while_aiming = HideWhileAiming::off;
+    std::optional<QString> pause_key;  ///< a key name of the bind table; none by default
+    bool start_hidden = false;
+    bool autostart = false;
+    CentreOn centre_on;
+    bool outline = false;
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+/// One setting, as a change names it.
+enum class Setting { hide_while_aiming, pause_key, start_hidden, autostart, centre_on, outline };
+
+/// The member name of a setting in the file.
+std::string_view member_name(Setting setting);
+
+/// "off", "hold" or "toggle".
+std::string_view hide_while_aiming_name(HideWhileAiming value);
+std::optional<HideWhileAiming> hide_while_aiming_from_name(const QString& name);
+
+/// Why key cannot pause the crosshair: not a key of the bind table, or "esc", which clears a
+/// bind and so cannot be bound to anything. None when it can.
+std::optional<QString> pause_key_error(const QString& key);
+
+/// Why centre cannot be held: a screen whose name is empty, too long, or that of another kind
+/// ("primary", "active_window"), which would read back as that kind. None when it can.
+std::optional<QString> centre_on_error(const CentreOn& centre);
+
+}  // namespace trelvo

@@ -1,0 +1,161 @@
+#include "settings/settings_file.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include "profiles/file_io.h"
+#include "profiles/json_scan.h"
+
+namespace trelvo {
+namespace {
+
+QString why_not_an_object(std::string_view text) {
+    return canonical_json(text) ? QStringLiteral("it holds JSON, but not one object")
+                                : QStringLiteral("it is not JSON text");
+}
+
+// The settings whose values differ, in the order of the file.
+std::vector<Setting> changed_settings(const Settings& a, const Settings& b) {
+    std::vector<Setting> changed;
+    if (a.hide_while_aiming != b.hide_while_aiming) changed.push_back(Setting::hide_while_aiming);
+    if (a.pause_key != b.pause_key) changed.push_back(Setting::pause_key);
+    if (a.start_hidden != b.start_hidden) changed.push_back(Setting::start_hidden);
+    if (a.autostart != b.autostart) changed.push_back(Setting::autostart);
+    if (a.centre_on != b.centre_on) changed.push_back(Setting::centre_on);
+    if (a.outline != b.outline) changed.push_back(Setting::outline);
+    return changed;
+}
+
+}  // namespace
+
+std::optional<QString> SettingsLoadReport::message() const {
+    switch (file) {
+        case missing: return std::nullopt;
+        case unreadable:
+            return QStringLiteral(
+                       "The settings file %1 could not be read: %2. The default settings "
+                       "apply; the file is kept as a backup when a setting is next saved.")
+                .arg(settings_file_name, reason);
+        case read: {
+            if (notes.empty()) return std::nullopt;
+            QStringList lines{
+                QStringLiteral("Some settings in %1 did not count:").arg(settings_file_name)};
+            for (const QString& note : notes) lines << note;
+            return lines.join(QLatin1Char('\n'));
+        }
+    }
+    return std::nullopt;
+}
+
+SettingsFile SettingsFile::load(const QString& dir) {
+    SettingsFile file(QDir(dir).filePath(settings_file_name));
+    const FileRead read = read_regular_file(file.path_, max_settings_file_bytes);
+    if (read.status == FileRead::missing) return file;
+    file.report_.file = SettingsLoadReport::unreadable;
+    file.keep_before_write_ = true;
+    if (read.status == FileRead::unreadable) {
+        file.report_.reason = read.error;
+        return file;
+    }
+    const std::string_view text(read.bytes.constData(), size_t(read.bytes.size()));
+    std::optional<SettingsDocument> document = settings_from_text(text);
+    if (!document) {
+        file.report_.reason = why_not_an_object(text);
+        return file;
+    }
+    file.report_.file = SettingsLoadReport::read;
+    file.keep_before_write_ = false;
+    file.settings_ = std::move(document->settings);
+    file.unknown_ = std::move(document->unknown);
+    file.report_.notes = std::move(document->notes);
+    return file;
+}
+
+std::optional<QString> SettingsFile::set_hide_while_aiming(HideWhileAiming value) {
+    Settings next = settings_;
+    next.hide_while_aiming = value;
+    return change(next);
+}
+
+std::optional<QString> SettingsFile::set_pause_key(std::optional<QString> key) {
+    Settings next = settings_;
+    next.pause_key = std::move(key);
+    return change(next);
+}
+
+std::optional<QString> SettingsFile::set_start_hidden(bool value) {
+    Settings next = settings_;
+    next.start_hidden = value;
+    return change(next);
+}
+
+std::optional<QString> SettingsFile::set_autostart(bool value) {
+    Settings next = settings_;
+    next.autostart = value;
+    return change(next);
+}
+
+std::optional<QString> SettingsFile::set_centre_on(CentreOn value) {
+    Settings next = settings_;
+    next.centre_on = std::move(value);
+    return change(next);
+}
+
+std::optional<QString> SettingsFile::set_outline(bool value) {
+    Settings next = settings_;
+    next.outline = value;
+    return change(next);
+}
+
+std::optional<QString> SettingsFile::set_all(const Settings& value) { return change(value); }
+
+std::optional<QString> SettingsFile::change(const Settings& value) {
+    if (value.pause_key) {
+        if (std::optional<QString> error = pause_key_error(*value.pause_key)) return error;
+    }
+    if (std::optional<QString> error = centre_on_error(value.centre_on)) return error;
+    const std::vector<Setting> changed = changed_settings(settings_, value);
+    if (changed.empty()) return std::nullopt;
+    settings_ = value;
+    unsaved_ = true;
+    std::optional<QString> failure = save();
+    // A copy: a listener may add or remove listeners.
+    const auto listeners = listeners_;
+    for (Setting setting : changed) {
+        for (const auto& entry : listeners) entry.second(setting, settings_);
+    }
+    return failure;
+}
+
+std::optional<QString> SettingsFile::save() {
+    if (keep_before_write_ && entry_exists(path_)) {
+        const QString backup = backup_path_for(path_);
+        if (std::optional<QString> failure = keep_backup(path_, backup)) {
+            return QStringLiteral("The unreadable settings file could not be kept as %1: %2")
+                .arg(QDir::toNativeSeparators(backup), *failure);
+        }
+        backup_path_ = backup;
+        keep_before_write_ = false;
+    }
+    if (std::optional<QString> failure =
+            write_file_atomically(path_, settings_text(settings_, unknown_))) {
+        return failure;
+    }
+    // Only once the program's own file is there: until then, whatever appears at the path
+    // (the folder was away, say) is still the unreadable file's place.
+    keep_before_write_ = false;
+    unsaved_ = false;
+    return std::nullopt;
+}
+
+SettingsFile::ListenerId SettingsFile::add_listener(Listener listener) {
+    const ListenerId id = next_id_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void SettingsFile::remove_listener(ListenerId id) {
+    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace trelvo

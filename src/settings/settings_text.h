@@ -1,0 +1,59 @@
+// The text of trelvo_settings.json: one JSON object whose known members are read into
+// Settings and whose other members are kept as read.
+//
+// | member              | value                                    | default     |
+// |---------------------|------------------------------------------|-------------|
+// | "hide_while_aiming" | "off", "hold" or "toggle"                | "off"       |
+// | "pause_key"         | a key name of the bind table but "esc",  | null        |
+// |                     | or null for none                         |             |
+// | "start_hidden"      | true or false                            | false       |
+// | "autostart"         | true or false                            | false       |
+// | "centre_on"         | "primary", "active_window" or the name   | "primary"   |
+// |                     | of a screen (1 to 256 UTF-16 units)      |             |
+// | "outline"           | true or false                            | false       |
+//
+// A known member that is missing, of another kind or of a value outside its column counts as
+// its default, and the others still count. A known member repeated counts by its last
+// occurrence, as JSON parsers keep it. Every other member is kept with its value's text
+// exactly as read, in the order read, repeated names included.
+//
+// The written text: the six known members in the order above, then the kept members in their
+// order, one member a line, indented by four spaces, with a line break at the end. Strings the
+// program writes are pure ASCII (\u escapes); kept values are written back byte for byte.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/settings.h"
+
+namespace trelvo {
+
+/// A member the program does not know: its decoded name and its value's text as read.
+struct UnknownMember {
+    QString name;
+    std::string value;
+    friend bool operator==(const UnknownMember&, const UnknownMember&) = default;
+};
+
+using UnknownMembers = std::vector<UnknownMember>;
+
+/// What a settings text holds.
+struct SettingsDocument {
+    Settings settings;
+    UnknownMembers unknown;
+    /// A line for each known member that did not count as written, and why.
+    std::vector<QString> notes;
+};
+
+/// None when text is not one JSON object (whitespace around it allowed; ill-formed UTF-8 is
+/// not JSON). Costs time linear in the text's size and no recursion, whatever its depth.
+std::optional<SettingsDocument> settings_from_text(std::string_view text);
+
+/// The whole file's text.
+std::string settings_text(const Settings& settings, const UnknownMembers& unknown);
+
+}  // namespace trelvo

@@ -1,0 +1,337 @@
+// The text of trelvo_settings.json: each known member by the kinds of value it may meet, the
+// members kept as read, texts that are no JSON object, and the written form.
+#include "settings/settings_text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace trelvo {
+namespace {
+
+Settings with(const std::function<void(Settings&)>& change) {
+    Settings settings;
+    change(settings);
+    return settings;
+}
+
+struct MemberCase {
+    const char* name;
+    std::string file;
+    Settings expected;
+    bool noted;  // the member did not count as written
+};
+
+void PrintTo(const MemberCase& c, std::ostream* os) { *os << c.name; }
+
+class OneMember : public testing::TestWithParam<MemberCase> {};
+
+TEST_P(OneMember, ReadsTheValueOrFallsBackToTheDefault) {
+    const MemberCase& c = GetParam();
+    const std::optional<SettingsDocument> document = settings_from_text(c.file);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->settings, c.expected);
+    EXPECT_EQ(document->notes.size(), c.noted ? 1u : 0u);
+    EXPECT_TRUE(document->unknown.empty());
+}
+
+Settings hiding(HideWhileAiming mode) {
+    return with([&](Settings& s) { s.hide_while_aiming = mode; });
+}
+Settings pausing(const char* key) {
+    return with([&](Settings& s) { s.pause_key = QString::fromUtf8(key); });
+}
+Settings centred(CentreOn centre) {
+    return with([&](Settings& s) { s.centre_on = std::move(centre); });
+}
+Settings on_screen(const QString& name) { return centred(CentreOn::on_screen(name)); }
+
+const Settings defaults;
+const QString longest_name(max_screen_name_length, QLatin1Char('x'));
+const QString too_long_name(max_screen_name_length + 1, QLatin1Char('x'));
+
+INSTANTIATE_TEST_SUITE_P(
+    HideWhileAiming, OneMember,
+    testing::Values(MemberCase{"off", R"({"hide_while_aiming": "off"})", defaults, false},
+                    MemberCase{"hold", R"({"hide_while_aiming": "hold"})",
+                               hiding(HideWhileAiming::hold), false},
+                    MemberCase{"toggle", R"({"hide_while_aiming":"toggle"})",
+                               hiding(HideWhileAiming::toggle), false},
+                    MemberCase{"escaped_letters", R"({"hide_while_aiming": "\u0068old"})",
+                               hiding(HideWhileAiming::hold), false},
+                    MemberCase{"upper_case", R"({"hide_while_aiming": "HOLD"})", defaults, true},
+                    MemberCase{"empty", R"({"hide_while_aiming": ""})", defaults, true},
+                    MemberCase{"number", R"({"hide_while_aiming": 1})", defaults, true},
+                    MemberCase{"boolean", R"({"hide_while_aiming": true})", defaults, true},
+                    MemberCase{"null", R"({"hide_while_aiming": null})", defaults, true},
+                    MemberCase{"array", R"({"hide_while_aiming": ["hold"]})", defaults, true},
+                    MemberCase{"object", R"({"hide_while_aiming": {"hold": true}})", defaults,
+                               true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    PauseKey, OneMember,
+    testing::Values(MemberCase{"null", R"({"pause_key": null})", defaults, false},
+                    MemberCase{"enter", R"({"pause_key": "enter"})", pausing("enter"), false},
+                    MemberCase{"letter", R"({"pause_key": "t"})", pausing("t"), false},
+                    MemberCase{"with_a_space", R"({"pause_key": "page up"})", pausing("page up"),
+                               false},
+                    MemberCase{"backslash", R"({"pause_key": "\\"})", pausing("\\"), false},
+                    MemberCase{"escaped_letter", R"({"pause_key": "\u0074"})", pausing("t"), false},
+                    MemberCase{"esc_is_reserved", R"({"pause_key": "esc"})", defaults, true},
+                    MemberCase{"upper_case", R"({"pause_key": "Enter"})", defaults, true},
+                    MemberCase{"not_a_key", R"({"pause_key": "hyper"})", defaults, true},
+                    MemberCase{"empty", R"({"pause_key": ""})", defaults, true},
+                    MemberCase{"padded", R"({"pause_key": " t"})", defaults, true},
+                    MemberCase{"key_code", R"({"pause_key": 13})", defaults, true},
+                    MemberCase{"boolean", R"({"pause_key": false})", defaults, true},
+                    MemberCase{"array", R"({"pause_key": ["t"]})", defaults, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The three switches read alike; each is checked on its own.
+std::vector<MemberCase> switch_cases(const char* member, bool Settings::*field) {
+    const auto on = with([&](Settings& s) { s.*field = true; });
+    const auto file = [&](const char* value) {
+        return std::string("{\"") + member + "\": " + value + "}";
+    };
+    return {MemberCase{"true", file("true"), on, false},
+            MemberCase{"false", file("false"), defaults, false},
+            MemberCase{"string", file("\"true\""), defaults, true},
+            MemberCase{"one", file("1"), defaults, true},
+            MemberCase{"zero", file("0"), defaults, true},
+            MemberCase{"null", file("null"), defaults, true},
+            MemberCase{"array", file("[true]"), defaults, true}};
+}
+
+INSTANTIATE_TEST_SUITE_P(StartHidden, OneMember,
+                         testing::ValuesIn(switch_cases("start_hidden", &Settings::start_hidden)),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Autostart, OneMember,
+                         testing::ValuesIn(switch_cases("autostart", &Settings::autostart)),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outline, OneMember,
+                         testing::ValuesIn(switch_cases("outline", &Settings::outline)),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string centre_file(const QString& name) {
+    return "{\"centre_on\": \"" + name.toStdString() + "\"}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CentreOn, OneMember,
+    testing::Values(MemberCase{"primary", R"({"centre_on": "primary"})", defaults, false},
+                    MemberCase{"active_window", R"({"centre_on": "active_window"})",
+                               centred({CentreOn::active_window}), false},
+                    MemberCase{"screen", R"({"centre_on": "HDMI-1"})", on_screen("HDMI-1"), false},
+                    MemberCase{"screen_named_in_capitals", R"({"centre_on": "Primary"})",
+                               on_screen("Primary"), false},
+                    MemberCase{"screen_with_accent_escaped", R"({"centre_on": "\u00e9cran 2"})",
+                               on_screen(QStringLiteral("écran 2")), false},
+                    MemberCase{"screen_with_accent_in_utf8",
+                               "{\"centre_on\": \"\xc3\xa9"
+                               "cran 2\"}",
+                               on_screen(QStringLiteral("écran 2")), false},
+                    MemberCase{"longest_screen_name", centre_file(longest_name),
+                               on_screen(longest_name), false},
+                    MemberCase{"screen_name_one_too_long", centre_file(too_long_name), defaults,
+                               true},
+                    MemberCase{"empty", R"({"centre_on": ""})", defaults, true},
+                    MemberCase{"number", R"({"centre_on": 2})", defaults, true},
+                    MemberCase{"null", R"({"centre_on": null})", defaults, true},
+                    MemberCase{"object", R"({"centre_on": {"screen": "HDMI-1"}})", defaults, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name of 256 characters beyond the BMP takes 512 UTF-16 units: too long.
+TEST(CentreOnBound, CountsUtf16Units) {
+    std::string name;
+    for (int i = 0; i < 128; ++i) name += "\xf0\x9f\x8e\xaf";  // U+1F3AF, two units
+    const auto fits = settings_from_text("{\"centre_on\": \"" + name + "\"}");
+    ASSERT_TRUE(fits.has_value());
+    EXPECT_EQ(fits->settings.centre_on.kind, CentreOn::screen);
+    const auto beyond = settings_from_text("{\"centre_on\": \"" + name + "x\"}");
+    ASSERT_TRUE(beyond.has_value());
+    EXPECT_EQ(beyond->settings, defaults);
+    EXPECT_EQ(beyond->notes.size(), 1u);
+}
+
+struct WholeCase {
+    const char* name;
+    std::string file;
+    Settings expected;
+    size_t notes;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeFile : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(WholeFile, EveryMemberCountsOnItsOwn) {
+    const WholeCase& c = GetParam();
+    const std::optional<SettingsDocument> document = settings_from_text(c.file);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->settings, c.expected);
+    EXPECT_EQ(document->notes.size(), c.notes);
+}
+
+const Settings all_changed = with([](Settings& s) {
+    s.hide_while_aiming = HideWhileAiming::toggle;
+    s.pause_key = QStringLiteral("f8");
+    s.start_hidden = true;
+    s.autostart = true;
+    s.centre_on = {CentreOn::active_window};
+    s.outline = true;
+});
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeFile,
+    testing::Values(
+        WholeCase{"empty_object", "{}", defaults, 0},
+        WholeCase{"whitespace_around", " \r\n\t{ }\n\n", defaults, 0},
+        WholeCase{"every_member",
+                  R"({"outline": true, "centre_on": "active_window", "autostart": true, )"
+                  R"("start_hidden": true, "pause_key": "f8", "hide_while_aiming": "toggle"})",
+                  all_changed, 0},
+        WholeCase{"wrong_ones_do_not_spoil_the_others",
+                  R"({"hide_while_aiming": "toggle", "pause_key": "esc", "start_hidden": 1, )"
+                  R"("autostart": true, "centre_on": "", "outline": "yes"})",
+                  with([](Settings& s) {
+                      s.hide_while_aiming = HideWhileAiming::toggle;
+                      s.autostart = true;
+                  }),
+                  4},
+        WholeCase{"repeated_the_last_counts",
+                  R"({"outline": true, "pause_key": "t", "outline": false, "pause_key": "y"})",
+                  pausing("y"), 2},
+        WholeCase{"repeated_the_last_counts_even_when_wrong",
+                  R"({"outline": true, "outline": "no"})", defaults, 2},
+        WholeCase{"deep_unknown_member_beside_known_ones",
+                  R"({"outline": true, "x": )" + std::string(100000, '[') +
+                      std::string(100000, ']') + "}",
+                  with([](Settings& s) { s.outline = true; }), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class NotAnObject : public testing::TestWithParam<std::string> {};
+
+TEST_P(NotAnObject, IsNotRead) { EXPECT_FALSE(settings_from_text(GetParam()).has_value()); }
+
+INSTANTIATE_TEST_SUITE_P(Table, NotAnObject,
+                         testing::Values("", "   ", "[]", "null", "1", "\"outline\"",
+                                         "[{\"outline\": true}]", "{", "}", "{}}", "{} {}",
+                                         "{\"outline\": true,}", "{\"outline\" true}",
+                                         "{\"outline\": tru}", "{'outline': true}",
+                                         "{\"outline\": true} x",
+                                         "{\"centre_on\": \"\xff\"}",      // no UTF-8
+                                         "{\"centre_on\": \"\xc0\xaf\"}",  // overlong
+                                         "{\"centre_on\": \"a\nb\"}",      // raw line break
+                                         std::string("{}\0", 3),
+                                         "\xef\xbb\xbf{}"));  // byte order mark
+
+struct KeptCase {
+    const char* name;
+    std::string file;
+    UnknownMembers unknown;  // names decoded, values as written
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptMembers : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptMembers, AreKeptAsReadAndWrittenBackByteForByte) {
+    const KeptCase& c = GetParam();
+    const std::optional<SettingsDocument> document = settings_from_text(c.file);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->unknown, c.unknown);
+    const std::string written = settings_text(document->settings, document->unknown);
+    size_t from = 0;
+    for (const UnknownMember& member : c.unknown) {
+        const size_t at = written.find(": " + member.value, from);
+        ASSERT_NE(at, std::string::npos) << member.value << " missing or out of order";
+        from = at + member.value.size();
+    }
+    const std::optional<SettingsDocument> again = settings_from_text(written);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->unknown, c.unknown);
+    EXPECT_EQ(again->settings, document->settings);
+    EXPECT_TRUE(again->notes.empty());
+}
+
+std::string deep(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptMembers,
+    testing::Values(
+        KeptCase{"in_their_order_around_known_ones",
+                 R"({"zeta": 1, "outline": true, "alpha": "a", "mid": [1, 2]})",
+                 {{"zeta", "1"}, {"alpha", "\"a\""}, {"mid", "[1, 2]"}}},
+        KeptCase{"spacing_inside_a_value",
+                 "{\"layout\": {\n  \"a\" :[ 1,2 ],\n\t\"b\":{}\n}}",
+                 {{"layout", "{\n  \"a\" :[ 1,2 ],\n\t\"b\":{}\n}"}}},
+        KeptCase{"numbers_as_written",
+                 R"({"big": 1e400, "neg": -0.0, "e": 1E+2})",
+                 {{"big", "1e400"}, {"neg", "-0.0"}, {"e", "1E+2"}}},
+        KeptCase{"strings_as_written",
+                 R"({"s": "caf\u00e9 \/ \ud800", "t": "caf)"
+                 "\xc3\xa9\"}",
+                 {{"s", R"("caf\u00e9 \/ \ud800")"}, {"t", "\"caf\xc3\xa9\""}}},
+        KeptCase{"repeated_names",
+                 R"({"x": 1, "x": 2, "x": [3]})",
+                 {{"x", "1"}, {"x", "2"}, {"x", "[3]"}}},
+        KeptCase{
+            "names_decoded",
+            R"({"caf\u00e9": null, "\ud800": true, "": false})",
+            {{QStringLiteral("café"), "null"}, {QString(QChar(0xD800)), "true"}, {"", "false"}}},
+        KeptCase{"near_misses_of_known_names",
+                 R"({"Outline": true, "outline ": 1, "centre_on_": "x"})",
+                 {{"Outline", "true"}, {"outline ", "1"}, {"centre_on_", "\"x\""}}},
+        KeptCase{"deep_value", "{\"deep\": " + deep(50000) + "}", {{"deep", deep(50000)}}},
+        KeptCase{"profiles_members_are_not_taken_for_settings",
+                 R"({"current_profile": "Default", "profiles": {}})",
+                 {{"current_profile", "\"Default\""}, {"profiles", "{}"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EscapedKnownName, CountsAsTheKnownMember) {
+    const auto document = settings_from_text(R"({"\u006futline": true})");
+    ASSERT_TRUE(document.has_value());
+    EXPECT_TRUE(document->settings.outline);
+    EXPECT_TRUE(document->unknown.empty());
+}
+
+TEST(WrittenForm, KnownMembersInTheirOrderThenTheKeptOnes) {
+    const auto document =
+        settings_from_text(R"({"later": {"a": 1}, "outline": true, "pause_key": "num enter", )"
+                           R"("centre_on": "\u00e9cran \"2\"", "earlier": null})");
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(settings_text(document->settings, document->unknown),
+              "{\n"
+              "    \"hide_while_aiming\": \"off\",\n"
+              "    \"pause_key\": \"num enter\",\n"
+              "    \"start_hidden\": false,\n"
+              "    \"autostart\": false,\n"
+              "    \"centre_on\": \"\\u00e9cran \\\"2\\\"\",\n"
+              "    \"outline\": true,\n"
+              "    \"later\": {\"a\": 1},\n"
+              "    \"earlier\": null\n"
+              "}\n");
+}
+
+class RoundTrip : public testing::TestWithParam<Settings> {};
+
+TEST_P(RoundTrip, WrittenSettingsReadBackTheSame) {
+    const std::string text = settings_text(GetParam(), {});
+    const std::optional<SettingsDocument> document = settings_from_text(text);
+    ASSERT_TRUE(document.has_value()) << text;
+    EXPECT_EQ(document->settings, GetParam()) << text;
+    EXPECT_TRUE(document->notes.empty()) << text;
+    EXPECT_TRUE(document->unknown.empty()) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundTrip,
+                         testing::Values(defaults, all_changed, hiding(HideWhileAiming::hold),
+                                         pausing("\\"), pausing("'"), pausing("num /"),
+                                         on_screen(QStringLiteral("\"quoted\"\t")),
+                                         on_screen(longest_name), on_screen(QString(QChar(0xDC00))),
+                                         on_screen(QStringLiteral("Écran 🎯")),
+                                         centred({CentreOn::active_window})));
+
+}  // namespace
+}  // namespace trelvo
