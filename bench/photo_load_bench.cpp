@@ -271,7 +271,7 @@ int run() {
     };
     const ImportCase cases[] = {
         {"one 4096x4096 16-bit picture, flat", formats[1], 4096, 1, 0},
-        {"one 4096x4096 8-bit picture, 1 MiB with noise", formats[0], 4096, 1, 44},
+        {"one 4096x4096 8-bit picture, 1 MiB with noise", formats[0], 4096, 1, 42},
         {"995 pictures of 129x129, 8-bit", formats[0], 129, 995, 0},
     };
     for (const ImportCase& c : cases) {

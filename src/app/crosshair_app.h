@@ -182,12 +182,19 @@ private:
     void show_save_confirmation();
     void end_bind_capture();
     BindPosts bind_posts();
+    void build_rows_from(std::size_t first);
+    /// Builds at once the rows that are still to come in later batches.
+    void finish_rows();
 
     AppServices services_;
     std::unique_ptr<BindTable> bind_table_;
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
     QVBoxLayout* skin_list_layout_ = nullptr;
+    /// Rows of live.active_slots from this index on are still to be built; a later rebuild
+    /// drops the batches of an earlier one.
+    std::size_t rows_pending_from_ = 0;
+    std::uint64_t row_rebuild_ = 0;
     QTimer save_caption_timer_;
     /// The configuration file at start was not read in full; the next save keeps a backup.
     bool config_unread_ = false;

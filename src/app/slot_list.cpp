@@ -2,7 +2,9 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/crosshair_app.h"
 #include "slots/bind_button.h"
@@ -13,11 +15,38 @@
 
 namespace trelvo {
 
+namespace {
+// About 15 ms of work here: a profile from a file may hold a thousand slots, whose rows at
+// once would stop the window for half a second or more.
+constexpr std::size_t rows_per_batch = 40;
+}  // namespace
+
 void CrosshairApp::rebuild_ui_list() {
     for (auto& [slot, frame] : row_frames) delete frame;
     row_frames.clear();
     bind_buttons.clear();
-    for (SlotNumber i : live.active_slots) build_skin_row(i);
+    ++row_rebuild_;
+    build_rows_from(0);
+}
+
+void CrosshairApp::build_rows_from(std::size_t first) {
+    const std::size_t end = std::min(first + rows_per_batch, live.active_slots.size());
+    for (std::size_t i = first; i < end; ++i) build_skin_row(live.active_slots[i]);
+    rows_pending_from_ = end;
+    if (end == live.active_slots.size()) return;
+    // The rest come between events, in order, each row from the state it has by then.
+    QTimer::singleShot(0, this, [this, end, rebuild = row_rebuild_] {
+        if (rebuild == row_rebuild_ && rows_pending_from_ == end) build_rows_from(end);
+    });
+}
+
+void CrosshairApp::finish_rows() {
+    if (rows_pending_from_ < live.active_slots.size()) {
+        ++row_rebuild_;
+        for (std::size_t i = rows_pending_from_; i < live.active_slots.size(); ++i)
+            build_skin_row(live.active_slots[i]);
+    }
+    rows_pending_from_ = live.active_slots.size();
 }
 
 void CrosshairApp::build_skin_row(SlotNumber i) {
@@ -51,6 +80,9 @@ void CrosshairApp::update_add_btn() {
 }
 
 void CrosshairApp::add_new_slot() {
+    // The slot list changes below: the rows still to come are built first, so that every
+    // slot gets its row, once.
+    finish_rows();
     if (can_add_slot(live)) {
         build_skin_row(bind_table_->with_keybinds([this] { return add_slot(live); }));
         update_add_btn();
@@ -59,6 +91,7 @@ void CrosshairApp::add_new_slot() {
 }
 
 void CrosshairApp::delete_slot(SlotNumber slot_num) {
+    finish_rows();
     end_bind_capture();
     if (auto it = row_frames.find(slot_num); it != row_frames.end()) {
         delete it->second;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QLayout>
+#include <QTest>
 
 #include "app_harness.h"
 #include "test_profiles.h"
@@ -105,6 +107,52 @@ TEST(SlotList, EquippingFromARowSwitchesTheSkin) {
     EXPECT_EQ(h.app->current_skin, 4);
     EXPECT_EQ(h.overlay_centre(), QColor("#00FF00").rgb());
     EXPECT_EQ(h.root.focusWidget(), &h.root);
+}
+
+LiveState live_of_many(SlotNumber count) {
+    LiveState live;
+    for (SlotNumber s = 1; s <= count; ++s) live.active_slots.push_back(s);
+    live.keybinds.set(1, "1");
+    return live;
+}
+
+bool rows_follow_the_list(const AppHarness& h) {
+    if (h.app->row_frames.size() != h.app->live.active_slots.size()) return false;
+    int last = -1;
+    for (SlotNumber s : h.app->live.active_slots) {
+        QFrame* row = h.app->row_frames.at(s);
+        const int place = row->parentWidget()->layout()->indexOf(row);
+        if (place <= last || !h.app->bind_buttons.count(s)) return false;
+        last = place;
+    }
+    return true;
+}
+
+// A profile from a file may hold hundreds of slots: their rows come in batches between events,
+// so that the window keeps answering, and end up whole and in order whatever happens meanwhile.
+TEST(SlotList, HundredsOfRowsComeInBatchesAndEndUpWholeAndInOrder) {
+    AppHarness h(config_of({{"Many", live_of_many(250)}, {"Few", live_with({1, 2, 3})}}));
+    EXPECT_LT(h.app->row_frames.size(), 250u) << "built all at once";
+    EXPECT_GE(h.app->row_frames.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows_follow_the_list(h); }));
+
+    // A switch while batches are pending drops them: only the new profile's rows remain.
+    h.app->rebuild_ui_list();
+    ASSERT_LT(h.app->row_frames.size(), 250u);
+    h.app->switch_profile("Few");
+    QTest::qWait(50);
+    EXPECT_EQ(h.app->row_frames.size(), 3u);
+    EXPECT_TRUE(rows_follow_the_list(h));
+
+    // Deleting or adding while batches are pending: every slot still gets exactly one row.
+    h.app->switch_profile("Many");
+    ASSERT_LT(h.app->row_frames.size(), 250u);
+    h.app->delete_slot(7);
+    EXPECT_TRUE(rows_follow_the_list(h)) << "the rest are built before the list changes";
+    EXPECT_FALSE(h.app->row_frames.count(7));
+    EXPECT_EQ(h.app->live.active_slots.size(), 249u);
+    QTest::qWait(50);
+    EXPECT_TRUE(rows_follow_the_list(h));
 }
 
 }  // namespace
