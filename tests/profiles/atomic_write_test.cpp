@@ -12,20 +12,7 @@
 
 #include "profiles/config_file.h"
 #include "profiles_test_support.h"
-
-// Every flush to the disk in this test program, Qt's included, goes through these, so that a
-// test can make the disk refuse it the way a failing device or a full thin volume does.
-std::atomic<bool> refuse_sync{false};
-
-extern "C" int fsync(int fd) {
-    if (refuse_sync) return errno = EIO, -1;
-    return int(syscall(SYS_fsync, fd));
-}
-
-extern "C" int fdatasync(int fd) {
-    if (refuse_sync) return errno = EIO, -1;
-    return int(syscall(SYS_fdatasync, fd));
-}
+#include "refusable_sync.h"
 
 namespace trelvo {
 namespace {

@@ -15,22 +15,9 @@
 #include <csignal>
 #include <functional>
 
+#include "refusable_sync.h"
 #include "settings/settings_file.h"
 #include "settings_test_support.h"
-
-// Every flush to the disk in this test program goes through these, so that a test can make
-// the disk refuse it the way a failing device does.
-std::atomic<bool> refuse_sync{false};
-
-extern "C" int fsync(int fd) {
-    if (refuse_sync) return errno = EIO, -1;
-    return int(syscall(SYS_fsync, fd));
-}
-
-extern "C" int fdatasync(int fd) {
-    if (refuse_sync) return errno = EIO, -1;
-    return int(syscall(SYS_fdatasync, fd));
-}
 
 namespace trelvo {
 namespace {
