@@ -40,6 +40,12 @@ def log(*args):
     print(time.strftime("%H:%M:%S"), *args, flush=True)
 
 
+def key_sym(key):
+    """The X keysym name of a bind's key: F-keys are "F1", letters stay lower case (an upper
+    case keysym would be typed with Shift, which the capture takes as the bind)."""
+    return key.upper() if len(key) > 1 else key
+
+
 def caption_for(bind):
     return f"[{bind.upper()}]" if bind else "[NONE]"
 
@@ -310,7 +316,7 @@ class Soak:
             kind = "bind clear (Esc)"
         else:
             k = self.rng.choice(BIND_KEYS)
-            self.desk.key(k.upper() if k.startswith("f") else k)
+            self.desk.key(key_sym(k))
             for other, b in self.prof().binds.items():
                 if b == k:
                     self.prof().binds[other] = None
@@ -350,7 +356,7 @@ class Soak:
             raise DriverError("no other slot looks different")
         presses = self.focus.count()
         self.focus.take_focus(self.desk)
-        self.desk.key(prof.binds[s].upper() if prof.binds[s].startswith("f") else prof.binds[s])
+        self.desk.key(key_sym(prof.binds[s]))
         try:
             wait_for(lambda: self.p.overlay_print() == target, 10, 0.05,
                      "the crosshair to show the bound slot")
@@ -685,12 +691,14 @@ class Soak:
                 self.guard(self.act_check, "check")
                 next_check += check_every
                 continue
-            if self.elapsed() >= next_rss:
-                self.sample_rss()
-                next_rss += 60
             if warm_sample is None and self.elapsed() >= self.warmup_s():
                 self.sample_rss()
                 warm_sample = self.rss[-1]
+                if self.elapsed() >= next_rss:
+                    next_rss += 60
+            if self.elapsed() >= next_rss:
+                self.sample_rss()
+                next_rss += 60
             kind = self.pick()
             n += 1
             self.guard(getattr(self, "act_" + kind), kind)
@@ -810,6 +818,8 @@ def main():
     log(f"seed {args.seed}, {args.minutes} minutes, {'ASan build' if args.asan else 'build'} "
         f"{args.exe}")
 
+    # A stop from outside still ends the program and the bus launcher below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     soak = None
     status = 1
