@@ -30,6 +30,10 @@ SAVED_CAPTION = "✅ ALL SAVED TO FOLDER!"
 MAX_SLOTS = 15
 # Profiles cannot be deleted, so imports stop here to keep the held data bounded after warm-up.
 MAX_PROFILES = 5
+# Pictures are the bulk of what a profile holds (about 320 KB each with its display copy): a
+# bound per profile keeps the held data nearly constant after warm-up, so that RSS growth
+# then means memory the program lost, not pictures a player added.
+MAX_PICTURES = 2
 # Keys a player would bind: none of them is typed into the program's own fields by the driver
 # except as text (where binds do not act).
 BIND_KEYS = list("123456789") + list("qwertyuiopasdfghjklzxcvbnm") + ["f1", "f2", "f3", "f4"]
@@ -268,6 +272,8 @@ class Soak:
         self.export_n = 0
         self.import_n = 0
         self.rss = []           # (seconds since start, KiB)
+        self.tour = [a for a, _ in self.ACTIONS] * 2
+        self.rng.shuffle(self.tour)
         self.start = time.monotonic()
         os.makedirs(os.path.join(args.work, "exports"), exist_ok=True)
         self.photo = os.path.join(args.work, "photo.png")
@@ -420,6 +426,8 @@ class Soak:
         customs = [s for s in prof.slots if s > 5]
         if not customs:
             return self.act_add()
+        if len(prof.images & set(customs)) >= MAX_PICTURES:
+            customs = sorted(prof.images & set(customs))
         s = self.rng.choice(customs)
         parts, frame = self.p.row(s)
         # An empty custom slot opens the studio from its equip button too.
@@ -660,6 +668,11 @@ class Soak:
     ]
 
     def pick(self):
+        # Warm-up first does every kind of action twice, so that what Qt allocates once per
+        # process (dialogs, fonts, the file system model, thread pools) is in place before
+        # the RSS that growth is judged from.
+        if self.tour:
+            return self.tour.pop()
         if self.elapsed() < self.warmup_s() and len(self.model) < MAX_PROFILES and \
                 self.rng.random() < 0.3:
             return "import"
