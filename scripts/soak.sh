@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Plays the real program for MINUTES in one process under Xvfb + openbox with an AT-SPI bus:
-# randomized player actions, saves checked against the file, RSS every minute.
+# Plays the real program for MINUTES in one process under Xvfb + openbox with an AT-SPI bus
+# (tests/soak/soak.py): seeded random player actions through XTest, the widgets found through
+# AT-SPI, a save read back with Python's json module every few minutes and at the end, and
+# VmRSS every minute.
 #
 #   scripts/soak.sh MINUTES [BUILD_DIR]     (BUILD_DIR defaults to build-test of this clone)
 #
-# A BUILD_DIR configured with -DTRELVO_SANITIZE=ON runs with leak checking at exit.
-# SOAK_SEED=N replays a run.
+# Fails on a crash, on data that differs between the program and its file, on an action that
+# does not take effect, and on VmRSS growth over 5 MiB after warm-up. Warm-up is the first
+# 5 minutes of a run of 10 minutes or more, else its first three quarters (the heap of a
+# young process still grows as Qt fills its caches); it begins with every kind of action twice. A BUILD_DIR configured with -DTRELVO_SANITIZE=ON runs with leak checking at
+# exit, the program ended by closing its window; there a leak or sanitizer report fails the run
+# and RSS growth is printed but not judged (ASan's quarantine keeps freed memory).
+# SOAK_SEED=N replays a run's choices; SOAK_KEEP=1 keeps the run folder of a failed run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 

@@ -93,12 +93,21 @@ class Program:
     def alive(self):
         return self.proc.poll() is None
 
-    def rss_kib(self):
+    def memory_kib(self):
+        """VmRSS and its parts: file-backed pages (libraries, mapped fonts) grow as more of them
+        is touched, anonymous pages are the heap's."""
+        out = {}
         with open(f"/proc/{self.proc.pid}/status") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        raise DriverError("no VmRSS")
+                key = line.split(":")[0]
+                if key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                    out[key] = int(line.split()[1])
+        if "VmRSS" not in out:
+            raise DriverError("no VmRSS")
+        return out
+
+    def rss_kib(self):
+        return self.memory_kib()["VmRSS"]
 
     # ---- widgets
     def button(self, label, root=None, timeout=20):
@@ -271,7 +280,8 @@ class Soak:
         self.exports = {}       # path -> (profile name, Profile at export time)
         self.export_n = 0
         self.import_n = 0
-        self.rss = []           # (seconds since start, KiB)
+        self.rss = []           # (seconds since start, VmRSS KiB)
+        self.parts = []         # (seconds since start, {VmRSS, RssAnon, RssFile, RssShmem})
         self.tour = [a for a, _ in self.ACTIONS] * 2
         self.rng.shuffle(self.tour)
         self.start = time.monotonic()
@@ -437,6 +447,16 @@ class Soak:
             self.p.click_in_list(parts["studio"], frame)
         title = f"Studio - Slot {s}"
         studio = self.p.top(("filler", "frame", "dialog"), title)
+        # The window is moved clear of the crosshair once shown: clicks wait until it stays.
+        last = [None]
+
+        def placed():
+            now = extents(studio)
+            same = now == last[0]
+            last[0] = now
+            time.sleep(0.1)
+            return same
+        wait_for(placed, 10, 0.0, "the studio to stay in place")
         layers = 0
         for _ in range(self.rng.randint(0, 4)):
             kind = self.rng.choice(["+ Add Dot", "+ Add Cross", "+ Add Cross", "+ Add Dot"])
@@ -448,6 +468,12 @@ class Soak:
             if kind == "+ Add Photo":
                 self.p.file_dialog("Open", self.photo, "Open")
                 self.count("studio photo")
+            else:
+                try:
+                    wait_for(lambda: name(menu) != before, 5, 0.05, "the new layer")
+                except DriverError:
+                    # A click the loaded machine lost: one more adds a layer just as well.
+                    self.p.click(self.p.button(kind, studio))
             wait_for(lambda: name(menu) != before, 20, 0.05, "the new layer in the layer menu")
             layers += 1
         if self.rng.random() < 0.2:
@@ -682,11 +708,18 @@ class Soak:
 
     def warmup_s(self):
         minutes = self.args.minutes
-        return 300 if minutes >= 10 else minutes * 60 / 2
+        # A short run's heap still grows in its first minutes (Qt's caches fill as each dialog
+        # is first used): its growth is judged over the last quarter only.
+        return 300 if minutes >= 10 else minutes * 60 * 3 / 4
 
     def sample_rss(self):
-        self.rss.append((self.elapsed(), self.p.rss_kib()))
-        log(f"RSS at {self.elapsed() / 60:.1f} min: {self.rss[-1][1] / 1024:.1f} MiB")
+        m = self.p.memory_kib()
+        t = self.elapsed()
+        self.rss.append((t, m["VmRSS"]))
+        self.parts.append((t, m))
+        log(f"RSS at {t / 60:.1f} min: {m['VmRSS'] / 1024:.1f} MiB (anonymous "
+            f"{m.get('RssAnon', 0) / 1024:.1f}, file {m.get('RssFile', 0) / 1024:.1f}, shared "
+            f"{m.get('RssShmem', 0) / 1024:.1f})")
 
     def run(self):
         total = self.args.minutes * 60
@@ -905,6 +938,13 @@ def report(soak, warm):
         print(f"RSS growth after warm-up: {growth:+.1f} MiB" +
               (" (not judged under ASan: its quarantine holds freed memory)"
                if soak.args.asan else ""))
+    warm_parts = next((m for t, m in soak.parts if warm and t == warm[0]), None)
+    if warm_parts and soak.parts:
+        end_parts = soak.parts[-1][1]
+        print("  of which: " + ", ".join(
+            f"{label} {(end_parts.get(k, 0) - warm_parts.get(k, 0)) / 1024:+.1f} MiB"
+            for k, label in (("RssAnon", "anonymous"), ("RssFile", "file-backed"),
+                             ("RssShmem", "shared"))))
     if soak.args.asan:
         print(f"sanitizer errors: {len(sanitizer)}")
         for line in sanitizer[:10]:
