@@ -11,6 +11,7 @@ packages=(
   xvfb xauth openbox x11-utils
   fonts-liberation2 fonts-noto-color-emoji
   python3 python3-pil
+  python3-gi gir1.2-atspi-2.0 python3-xlib at-spi2-core dbus-daemon
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-x86-64-posix wine wine64
   dpkg-dev ninja-build zip unzip
