@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test layer:
-# unit, widgets (offscreen platform) and x11 (Xvfb with openbox, started per test); then the
-# bind and hook tests under ThreadSanitizer, the unit and widget tests under ASan and UBSan,
-# each fuzz harness for a minute, win32 (the Windows core built with mingw-w64 and run
-# under Wine), and windows-app (the Windows program's zip run under Wine).
+# unit, widgets (offscreen platform), x11 (Xvfb with openbox, started per test) and soak (the
+# real program played for two minutes); then the bind and hook tests under ThreadSanitizer, the
+# unit and widget tests under ASan and UBSan, each fuzz harness for a minute, win32 (the Windows
+# core built with mingw-w64 and run under Wine), and windows-app (the Windows program's zip run
+# under Wine).
 # A layer that has no test to run fails the command. Each layer's wall time is printed at
 # the end.
 set -euo pipefail
@@ -30,6 +31,8 @@ layer build build_main
 layer unit "$top/scripts/ctest_layers.sh" "$build" "" unit
 layer widgets "$top/scripts/ctest_layers.sh" "$build" "" widgets
 layer x11 "$top/scripts/ctest_layers.sh" "$build" "" x11
+# The real program played for two minutes through XTest and AT-SPI (an hour: see the README).
+layer soak "$top/scripts/soak.sh" 2 "$build"
 # The bind and hook tests under ThreadSanitizer, in a build of their own.
 layer tsan "$top/scripts/test_tsan.sh"
 echo "== asan: unit and widgets under AddressSanitizer and UBSan"

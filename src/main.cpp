@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QPixmapCache>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
@@ -11,6 +12,10 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     trelvo::apply_dark_theme(app);
+    // Qt keeps up to 10 MiB of pixmaps it may draw again (a file dialog's icons, pieces of the
+    // style), and over hours of dialogs the cache fills and stays full; these windows need
+    // far less.
+    QPixmapCache::setCacheLimit(1024);
     // The overlay is a window too; the program ends with the control window alone.
     app.setQuitOnLastWindowClosed(false);
 
