@@ -72,39 +72,27 @@ SettingsFile SettingsFile::load(const QString& dir) {
 }
 
 std::optional<QString> SettingsFile::set_hide_while_aiming(HideWhileAiming value) {
-    Settings next = settings_;
-    next.hide_while_aiming = value;
-    return change(next);
+    return change_member(&Settings::hide_while_aiming, std::move(value));
 }
 
 std::optional<QString> SettingsFile::set_pause_key(std::optional<QString> key) {
-    Settings next = settings_;
-    next.pause_key = std::move(key);
-    return change(next);
+    return change_member(&Settings::pause_key, std::move(key));
 }
 
 std::optional<QString> SettingsFile::set_start_hidden(bool value) {
-    Settings next = settings_;
-    next.start_hidden = value;
-    return change(next);
+    return change_member(&Settings::start_hidden, std::move(value));
 }
 
 std::optional<QString> SettingsFile::set_autostart(bool value) {
-    Settings next = settings_;
-    next.autostart = value;
-    return change(next);
+    return change_member(&Settings::autostart, std::move(value));
 }
 
 std::optional<QString> SettingsFile::set_centre_on(CentreOn value) {
-    Settings next = settings_;
-    next.centre_on = std::move(value);
-    return change(next);
+    return change_member(&Settings::centre_on, std::move(value));
 }
 
 std::optional<QString> SettingsFile::set_outline(bool value) {
-    Settings next = settings_;
-    next.outline = value;
-    return change(next);
+    return change_member(&Settings::outline, std::move(value));
 }
 
 std::optional<QString> SettingsFile::set_all(const Settings& value) { return change(value); }

@@ -80,6 +80,13 @@ public:
 private:
     explicit SettingsFile(QString path) : path_(std::move(path)) {}
     std::optional<QString> change(const Settings& value);
+    /// change() with one member of the current settings replaced.
+    template <class T>
+    std::optional<QString> change_member(T Settings::*member, T value) {
+        Settings next = settings_;
+        next.*member = std::move(value);
+        return change(next);
+    }
 
     QString path_;
     Settings settings_;

@@ -234,8 +234,7 @@ void StudioWindow::show_active_layer() {
 
 void StudioWindow::stack_changed() {
     const Layer* layer = layers_.active();
-    layer_menu_->set_names(layers_.empty() ? QStringList{no_layers} : layers_.names(),
-                           layer ? layer->name : no_layers);
+    show_layer_names(layer ? layer->name : no_layers);
     show_active_layer();
     update_studio_preview();
 }
@@ -366,8 +365,11 @@ void StudioWindow::apply_studio_edits() {
 
 void StudioWindow::refresh_layer_menu() {
     // The shown value stays what it was, even where it is no longer in the list.
-    layer_menu_->set_names(layers_.empty() ? QStringList{no_layers} : layers_.names(),
-                           layers_.empty() ? no_layers : layer_menu_->shown_name());
+    show_layer_names(layers_.empty() ? no_layers : layer_menu_->shown_name());
+}
+
+void StudioWindow::show_layer_names(const QString& shown) {
+    layer_menu_->set_names(layers_.empty() ? QStringList{no_layers} : layers_.names(), shown);
 }
 
 void StudioWindow::change_active_layer(const QString& layer_name) {

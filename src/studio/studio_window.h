@@ -83,6 +83,8 @@ private:
     void show_active_layer();
     /// After a change of the stack's order or size: the menu, the controls and the preview.
     void stack_changed();
+    /// The layers' names in the menu, "No Layers" alone without one, with shown on its face.
+    void show_layer_names(const QString& shown);
     void start_deferred_resizes();
     void resize_done(std::size_t layer, int scale, const QImage& image);
     void show_preview(QImage composite);
