@@ -24,7 +24,7 @@ void HookCallbacks::on_press_any(KeyboardHook::PressCallback callback) {
 
 HookStatus HookCallbacks::add_hotkey(const std::string& name,
                                      KeyboardHook::HotkeyCallback callback) {
-    if (!is_key_name(name)) return HookStatus::invalid_value;
+    if (!is_bind_name(name)) return HookStatus::invalid_value;
     auto e = std::make_shared<Entry>();
     e->hotkey = name;
     e->key = std::move(callback);
@@ -39,18 +39,29 @@ void HookCallbacks::remove_all() {
     entries_.clear();
 }
 
-void HookCallbacks::deliver(std::string_view name) {
+void HookCallbacks::set_input_filter(KeyboardHook::InputFilter filter) {
+    auto next = filter ? std::make_shared<const KeyboardHook::InputFilter>(std::move(filter))
+                       : nullptr;
+    std::lock_guard lock(mutex_);
+    filter_ = std::move(next);
+}
+
+void HookCallbacks::deliver(std::string_view name, bool pressed) {
     std::vector<std::shared_ptr<Entry>> now;
+    std::shared_ptr<const KeyboardHook::InputFilter> filter;
     {
         std::lock_guard lock(mutex_);
-        now = entries_;
+        filter = filter_;
+        if (pressed) now = entries_;
     }
+    const bool hotkeys = !filter || (*filter)(InputEvent{std::string(name), pressed});
+    if (!pressed || !is_bind_name(name)) return;
     const KeyEvent event{std::string(name)};
     for (const auto& e : now) {
         if (!e->live) continue;
         if (e->any)
             e->any(event);
-        else if (e->hotkey == name)
+        else if (hotkeys && e->hotkey == name)
             e->key();
     }
 }

@@ -19,11 +19,13 @@ public:
     [[nodiscard]] HookStatus add_hotkey(const std::string& name,
                                         KeyboardHook::HotkeyCallback callback);
     void remove_all();
+    void set_input_filter(KeyboardHook::InputFilter filter);
 
-    /// Calls, on the calling thread, each callback registered for a press of name, in the order
-    /// of registration, skipping one that a callback before it removed. No lock is held while a
-    /// callback runs.
-    void deliver(std::string_view name);
+    /// Calls, on the calling thread, the input filter and then, for a press, each callback
+    /// registered for it in the order of registration, skipping one that a callback before it
+    /// removed. A name outside the bind names (the right button) reaches the filter alone. No
+    /// lock is held while a callback runs.
+    void deliver(std::string_view name, bool pressed = true);
 
     /// What is registered now: whether a callback for every press is, and the hotkeys' names.
     struct Registered {
@@ -36,6 +38,7 @@ private:
     struct Entry;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::shared_ptr<const KeyboardHook::InputFilter> filter_;
 };
 
 }  // namespace trelvo

@@ -128,12 +128,20 @@ constexpr std::array names{
     "menu"sv,
 };
 
+constexpr std::array buttons{"mouse3"sv, "mouse4"sv, "mouse5"sv};
+
 }  // namespace
 
 std::span<const std::string_view> key_names() { return names; }
 
 bool is_key_name(std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::span<const std::string_view> mouse_button_names() { return buttons; }
+
+bool is_bind_name(std::string_view name) {
+    return is_key_name(name) || std::find(buttons.begin(), buttons.end(), name) != buttons.end();
 }
 
 }  // namespace trelvo

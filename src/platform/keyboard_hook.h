@@ -1,5 +1,5 @@
-// Key presses seen system-wide, whichever program has the keyboard focus. Plain C++, no Qt:
-// the Windows core implements it without Qt.
+// Key presses and mouse buttons seen system-wide, whichever program has the focus. Plain C++,
+// no Qt: the Windows core implements it without Qt.
 #pragma once
 
 #include <functional>
@@ -8,10 +8,18 @@
 
 namespace trelvo {
 
-/// One key press as the hook reports it.
+/// One press as the hook reports it.
 struct KeyEvent {
-    /// A name from the key-name table (platform/key_names.h), lower case.
+    /// A bind name (platform/key_names.h): a key of the table or a bindable mouse button.
     std::string name;
+};
+
+/// A press or release as the input filter sees it.
+struct InputEvent {
+    /// A bind name, or aim_button_name for the right button. Keys are reported when pressed;
+    /// buttons when pressed and when released.
+    std::string name;
+    bool pressed = true;
 };
 
 enum class HookStatus {
@@ -28,15 +36,20 @@ enum class HookStatus {
 /// caller may hold its own lock across them while a callback waits for that lock.
 ///
 /// A held key reports one press, not its auto-repeat. Modifiers held with a key do not change
-/// its name.
+/// its name. Mouse motion is never observed: a moving mouse costs the hook nothing.
 class KeyboardHook {
 public:
     using PressCallback = std::function<void(const KeyEvent&)>;
     using HotkeyCallback = std::function<void()>;
+    /// Sees every press and release before the press's callbacks run, on the hook's thread.
+    /// Returns whether this press may run its hotkeys; a callback of every press (a capture)
+    /// runs whatever it returns. A release's answer is ignored.
+    using InputFilter = std::function<bool(const InputEvent&)>;
 
     virtual ~KeyboardHook() = default;
 
-    /// Calls callback for every key press, with the key's name, until remove_all().
+    /// Calls callback for every press of a key or a bindable button, with its name, until
+    /// remove_all(). The left and right buttons never reach it.
     virtual void on_press_any(PressCallback callback) = 0;
 
     /// Calls callback for every press of the key called name, until remove_all(). The key is not
@@ -48,6 +61,9 @@ public:
     /// press that follows, nor for the rest of the press being delivered; one that is already
     /// running finishes.
     virtual void remove_all() = 0;
+
+    /// Replaces the input filter; an empty function is none. remove_all() leaves it in place.
+    virtual void set_input_filter(InputFilter filter) = 0;
 };
 
 /// The hook of the system the program was built for; its thread runs until it is destroyed.

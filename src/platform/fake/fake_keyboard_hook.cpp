@@ -23,9 +23,17 @@ HookStatus FakeKeyboardHook::add_hotkey(const std::string& name, HotkeyCallback 
 
 void FakeKeyboardHook::remove_all() { callbacks_.remove_all(); }
 
-void FakeKeyboardHook::press(const std::string& name) {
+void FakeKeyboardHook::set_input_filter(InputFilter filter) {
+    callbacks_.set_input_filter(std::move(filter));
+}
+
+void FakeKeyboardHook::press(const std::string& name) { deliver(name, true); }
+
+void FakeKeyboardHook::release(const std::string& name) { deliver(name, false); }
+
+void FakeKeyboardHook::deliver(const std::string& name, bool pressed) {
     std::unique_lock lock(mutex_);
-    queue_.push_back(name);
+    queue_.emplace_back(name, pressed);
     const std::uint64_t mine = ++queued_;
     wake_.notify_all();
     wake_.wait(lock, [&] { return delivered_ >= mine || stopping_; });
@@ -36,10 +44,10 @@ void FakeKeyboardHook::run() {
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
-        const std::string name = std::move(queue_.front());
+        const auto [name, pressed] = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        callbacks_.deliver(name);
+        callbacks_.deliver(name, pressed);
         lock.lock();
         ++delivered_;
         wake_.notify_all();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/hook_callbacks.h"
 #include "platform/keyboard_hook.h"
@@ -21,9 +22,12 @@ public:
     void on_press_any(PressCallback callback) override;
     [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) override;
     void remove_all() override;
+    void set_input_filter(InputFilter filter) override;
 
     /// Delivers a press of name on the hook's thread and returns once its callbacks have run.
     void press(const std::string& name);
+    /// The same for a release, which only the input filter sees (buttons are released).
+    void release(const std::string& name);
 
     /// What is registered now.
     HookCallbacks::Registered registered() const { return callbacks_.registered(); }
@@ -32,11 +36,12 @@ public:
 
 private:
     void run();
+    void deliver(const std::string& name, bool pressed);
 
     HookCallbacks callbacks_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::string> queue_;
+    std::deque<std::pair<std::string, bool>> queue_;
     std::uint64_t queued_ = 0, delivered_ = 0;
     bool stopping_ = false;
     std::thread thread_;

@@ -21,6 +21,10 @@ HookStatus Win32KeyboardHook::add_hotkey(const std::string& name, HotkeyCallback
 
 void Win32KeyboardHook::remove_all() { callbacks_.remove_all(); }
 
+void Win32KeyboardHook::set_input_filter(InputFilter filter) {
+    callbacks_.set_input_filter(std::move(filter));
+}
+
 }  // namespace win32
 
 std::unique_ptr<KeyboardHook> make_keyboard_hook() {

@@ -17,6 +17,7 @@ public:
     void on_press_any(PressCallback callback) override;
     [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) override;
     void remove_all() override;
+    void set_input_filter(InputFilter filter) override;
 
     /// Whether Windows accepted the hook; without it registrations are kept but never called.
     bool installed() const { return installed_; }

@@ -97,6 +97,10 @@ HookStatus X11KeyboardHook::add_hotkey(const std::string& name, HotkeyCallback c
 
 void X11KeyboardHook::remove_all() { callbacks_.remove_all(); }
 
+void X11KeyboardHook::set_input_filter(InputFilter filter) {
+    callbacks_.set_input_filter(std::move(filter));
+}
+
 std::unique_ptr<KeyboardHook> make_keyboard_hook() { return std::make_unique<X11KeyboardHook>(); }
 
 }  // namespace trelvo

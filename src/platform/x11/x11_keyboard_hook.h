@@ -21,6 +21,7 @@ public:
     void on_press_any(PressCallback callback) override;
     [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) override;
     void remove_all() override;
+    void set_input_filter(InputFilter filter) override;
 
     bool running() const { return thread_.joinable(); }
 
