@@ -6,7 +6,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-tsan"
-tests=(bind_table_test hook_callbacks_test bind_capture_test x11_keyboard_hook_test)
+tests=(bind_table_test hook_callbacks_test bind_capture_test x11_keyboard_hook_test play_rules_test
+       play_settings_test)
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON \
     -DTRELVO_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
@@ -14,10 +15,10 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON
 cmake --build "$build" -j"$(nproc)" --target "${tests[@]}"
 
 export TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=1 second_deadlock_stack=1"
-pattern="^(bind_table_test|hook_callbacks_test|bind_capture_test|x11_keyboard_hook)\$"
+pattern="^(bind_table_test|hook_callbacks_test|bind_capture_test|x11_keyboard_hook|play_rules_test|play_settings_test)\$"
 count=$(ctest --test-dir "$build" -N -R "$pattern" | sed -n 's/^Total Tests: //p')
-if [ "${count:-0}" -ne 4 ]; then
-    echo "tsan layer: expected 4 test programs, found ${count:-0}: failing" >&2
+if [ "${count:-0}" -ne 6 ]; then
+    echo "tsan layer: expected 6 test programs, found ${count:-0}: failing" >&2
     exit 1
 fi
 echo "== tsan: $count test programs"

@@ -16,7 +16,10 @@
 #include "platform/keyboard_hook.h"
 #include "platform/window_effects.h"
 #include "profiles/config_file.h"
+#include "settings/settings_file.h"
+#include "settings/settings_window.h"
 #include "slots/bind_table.h"
+#include "slots/play_rules.h"
 #include "slots/slot_rules.h"
 #include "studio/studio_window.h"
 #include "ui/dialogs.h"
@@ -41,6 +44,8 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     : root(root_window), services_(std::move(services)) {
     if (!services_.hook) services_.hook = make_keyboard_hook();
     bind_table_ = std::make_unique<BindTable>(live.keybinds, *services_.hook, bind_posts());
+    app_dir = services_.app_dir;
+    setup_play_settings();
     typing_watch_ = std::make_unique<TypingWatch>();
     dialogs().keep_clear_of([this] { return keep_clear_area(); });
     setup_frame();
@@ -55,10 +60,10 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     // Beside the crosshair, which stays above every window, rather than where a window
     // manager would centre it, under the crosshair.
     place_top_level(root, nullptr, keep_clear_area());
-    app_dir = services_.app_dir;
     config_path = QDir(app_dir).filePath(config_file_name);
     load_all_profiles();
     setup_ui();
+    add_settings_button();
     draw_skin();
     overlay->show();
     setup_bindings();
@@ -69,6 +74,7 @@ CrosshairApp::~CrosshairApp() {
     // Its thread is joined first: no callback may run into a half-destroyed object.
     services_.hook.reset();
     qApp->removeEventFilter(this);
+    delete settings_window.data();
     // The studio calls back into this object and asks its dialogs.
     delete studio_window.data();
     overlay.reset();
@@ -126,13 +132,19 @@ void CrosshairApp::set_overlay_size(int new_size) {
 
 void CrosshairApp::toggle_visibility() {
     overlay_visible = visibility_switch->isChecked();
-    if (overlay_visible) {
+    show_overlay_as_due();
+    return_focus();
+}
+
+void CrosshairApp::show_overlay_as_due() {
+    const bool shown = overlay_visible && !play_gate_->aim_hidden();
+    if (shown == overlay->isVisible()) return;
+    if (shown) {
         overlay->show();
         apply_click_through();
     } else {
         overlay->hide();
     }
-    return_focus();
 }
 
 void CrosshairApp::toggle_move() {

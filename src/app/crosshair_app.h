@@ -31,6 +31,9 @@ struct BindPosts;
 class Dialogs;
 class OverlayWindow;
 class OptionMenu;
+class PlayGate;
+class SettingsFile;
+class SettingsWindow;
 class StudioWindow;
 class SwitchButton;
 class TypingWatch;
@@ -63,6 +66,8 @@ public:
     void update_position();
     void set_overlay_size(int new_size);
     void toggle_visibility();
+    /// Shows the overlay while the visibility switch is on and no aim hides it, else hides it.
+    void show_overlay_as_due();
     void toggle_move();
     void setup_bindings();
     void handle_arrow(int dx, int dy);
@@ -92,6 +97,8 @@ public:
     // Control window.
     void setup_ui();
     void show_help();
+    /// Opens the "Settings" window, or brings the open one forward.
+    void open_settings();
     void choose_color();
 
     // Slot list.
@@ -155,7 +162,9 @@ public:
     QPushButton* move_btn = nullptr;
     QPushButton* save_btn = nullptr;
     QPushButton* help_btn = nullptr;
+    QPushButton* settings_btn = nullptr;
     QPointer<QWidget> help_window;
+    QPointer<SettingsWindow> settings_window;
     /// The open studio window, if any; it deletes itself when it closes.
     QPointer<StudioWindow> studio_window;
 
@@ -163,6 +172,10 @@ public:
     Dialogs& dialogs() { return *services_.dialogs; }
     /// The lock over live.keybinds and the capture of a bind.
     BindTable& bind_table() { return *bind_table_; }
+    /// trelvo_settings.json beside the configuration file.
+    SettingsFile& settings() { return *settings_; }
+    /// Aiming and the typing pause, as the hook's presses change them.
+    PlayGate& play_gate() { return *play_gate_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -182,12 +195,17 @@ private:
     void show_save_confirmation();
     void end_bind_capture();
     BindPosts bind_posts();
+    /// Reads the settings file and lets the hook's presses through the aiming and pause rules.
+    void setup_play_settings();
+    void add_settings_button();
     void build_rows_from(std::size_t first);
     /// Builds at once the rows that are still to come in later batches.
     void finish_rows();
 
     AppServices services_;
     std::unique_ptr<BindTable> bind_table_;
+    std::unique_ptr<SettingsFile> settings_;
+    std::unique_ptr<PlayGate> play_gate_;
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
     QVBoxLayout* skin_list_layout_ = nullptr;

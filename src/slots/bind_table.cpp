@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/key_names.h"
 #include "platform/keyboard_hook.h"
 #include "slots/slot_rules.h"
 
@@ -13,31 +14,51 @@ BindTable::BindTable(Keybinds& keybinds, KeyboardHook& hook, BindPosts posts)
 
 bool BindTable::listen_for_bind(SlotNumber slot) {
     std::lock_guard lock(mutex_);
-    if (listening_for_) return false;
+    if (listening_for_ || key_capture_) return false;
     listening_for_ = slot;
     const std::uint64_t capture = ++capture_;
+    start_capture_locked([this, capture](const KeyEvent& e) { capture_keypress(capture, e.name); });
+    return true;
+}
+
+bool BindTable::listen_for_key(std::function<void(const std::string& key)> done) {
+    std::lock_guard lock(mutex_);
+    if (listening_for_ || key_capture_ || !done) return false;
+    key_capture_ = std::move(done);
+    const std::uint64_t capture = ++capture_;
+    start_capture_locked([this, capture](const KeyEvent& e) { capture_for_key(capture, e.name); });
+    return true;
+}
+
+void BindTable::start_capture_locked(KeyboardHook::PressCallback on_press) {
     // Under the lock, so that a capture ending on the hook's thread cannot remove this one's
     // callback after it was registered.
     hook_.remove_all();
-    hook_.on_press_any([this, capture](const KeyEvent& e) { capture_keypress(capture, e.name); });
-    return true;
+    hook_.on_press_any(std::move(on_press));
 }
 
 std::optional<SlotNumber> BindTable::end_capture() {
     std::lock_guard lock(mutex_);
+    const bool waiting = listening_for_ || key_capture_;
     const std::optional<SlotNumber> ended = std::exchange(listening_for_, std::nullopt);
-    if (ended) register_hotkeys_locked();
+    key_capture_ = nullptr;
+    if (waiting) register_hotkeys_locked();
     return ended;
 }
 
 void BindTable::setup_weapon_hotkeys() {
     std::lock_guard lock(mutex_);
-    if (!listening_for_) register_hotkeys_locked();
+    if (!listening_for_ && !key_capture_) register_hotkeys_locked();
 }
 
 std::optional<SlotNumber> BindTable::listening_for() const {
     std::lock_guard lock(mutex_);
     return listening_for_;
+}
+
+bool BindTable::capturing() const {
+    std::lock_guard lock(mutex_);
+    return listening_for_ || key_capture_;
 }
 
 void BindTable::register_hotkeys_locked() {
@@ -75,6 +96,20 @@ void BindTable::capture_keypress(std::uint64_t capture, const std::string& key_n
         }
     }
     for (const auto& [slot, text] : captions) posts_.update_bind_ui(slot, text);
+    posts_.setup_weapon_hotkeys_later();
+}
+
+void BindTable::capture_for_key(std::uint64_t capture, const std::string& key) {
+    // A setting takes keys only: a button pressed meanwhile is passed over.
+    if (!is_key_name(key)) return;
+    std::function<void(const std::string&)> done;
+    {
+        std::lock_guard lock(mutex_);
+        if (!key_capture_ || capture != capture_) return;
+        done = std::exchange(key_capture_, nullptr);
+        hook_.remove_all();
+    }
+    done(key);
     posts_.setup_weapon_hotkeys_later();
 }
 

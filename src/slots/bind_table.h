@@ -9,11 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/keyboard_hook.h"
 #include "profiles/profile.h"
 
 namespace trelvo {
-
-class KeyboardHook;
 
 using Keybinds = OrderedMap<SlotNumber, std::optional<KeyName>>;
 
@@ -44,8 +43,14 @@ public:
     /// the capture. Refused (false) while another capture waits.
     bool listen_for_bind(SlotNumber slot);
 
-    /// Ends a waiting capture without writing a bind and registers the hotkeys again; returns
-    /// the slot that was waiting, if any.
+    /// Starts capturing a key for something other than a slot (a setting): every hotkey is
+    /// removed, the next key press anywhere (Esc included; buttons are passed over) is handed
+    /// to done on the hook's thread, and the hotkeys come back 50 ms later. Refused (false)
+    /// while another capture waits.
+    bool listen_for_key(std::function<void(const std::string& key)> done);
+
+    /// Ends a waiting capture without writing a bind or calling its done, and registers the
+    /// hotkeys again; returns the slot that was waiting, if a slot's capture was.
     std::optional<SlotNumber> end_capture();
 
     /// Replaces every registration with one hotkey per bound slot, in the map's order; a name
@@ -53,7 +58,10 @@ public:
     /// is registered: a re-registration due after an earlier capture leaves the new one alone.
     void setup_weapon_hotkeys();
 
+    /// The slot whose bind is being captured.
     std::optional<SlotNumber> listening_for() const;
+    /// Whether any capture waits.
+    bool capturing() const;
 
     /// Runs f while the hook's thread cannot change the keybinds.
     template <class F>
@@ -64,6 +72,8 @@ public:
 
 private:
     void capture_keypress(std::uint64_t capture, const std::string& key);
+    void capture_for_key(std::uint64_t capture, const std::string& key);
+    void start_capture_locked(KeyboardHook::PressCallback on_press);
     void register_hotkeys_locked();
 
     Keybinds& keybinds_;
@@ -71,6 +81,8 @@ private:
     const BindPosts posts_;
     mutable std::mutex mutex_;
     std::optional<SlotNumber> listening_for_;
+    /// The receiver of a waiting capture that is not a slot's.
+    std::function<void(const std::string&)> key_capture_;
     // Tells a late delivery to an ended capture's callback from one to the waiting capture.
     std::uint64_t capture_ = 0;
 };

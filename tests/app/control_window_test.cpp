@@ -35,11 +35,19 @@ QStringList captions_top_down(QWidget& root, QWidget* list) {
 TEST(ControlWindow, StacksItsWidgetsInOrder) {
     AppHarness h;
     const QStringList captions = captions_top_down(h.root, h.app->skin_list_frame);
-    const QStringList expected{
-        "TRELVO CROSSHAIR",        "Active Profile:",     "+ ADD SLOT (6/15)",
-        "📥 IMPORT .TRV",           "📤 EXPORT PROFILE",    "Change Global Color",
-        "CROSSHAIR VISIBILITY",    "MOVE CROSSHAIR: OFF", "💾 SAVE ALL PROFILES",
-        "ℹ️ How Keybinds Work"};
+    // The settings button sits beside the title, at the window's top right.
+    const QStringList expected{"⚙",
+                               "TRELVO CROSSHAIR",
+                               "Active Profile:",
+                               "+ ADD SLOT (6/15)",
+                               "📥 IMPORT .TRV",
+                               "📤 EXPORT PROFILE",
+                               "Change Global Color",
+                               "CROSSHAIR VISIBILITY",
+                               "MOVE CROSSHAIR: OFF",
+                               "💾 SAVE ALL PROFILES",
+                               "ℹ️ How Keybinds Work"};
+    EXPECT_GT(h.app->settings_btn->x(), 480 - 50);
     ASSERT_GE(captions.size(), expected.size() + 1);
     EXPECT_EQ(captions.mid(0, expected.size()), expected);
     // The credit line closes the window at its bottom edge.

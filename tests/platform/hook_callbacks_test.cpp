@@ -48,6 +48,45 @@ TEST(HookCallbacks, RemovingAllFromACallbackSkipsTheRestOfThatPress) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
 }
 
+TEST(HookCallbacks, ButtonsAreBoundLikeKeysButTheLeftAndRightButtonsAreNot) {
+    HookCallbacks c;
+    for (const char* good : {"mouse3", "mouse4", "mouse5"})
+        EXPECT_EQ(c.add_hotkey(good, [] {}), HookStatus::ok) << good;
+    for (const char* bad : {"mouse1", "mouse2", "mouse6", "MOUSE4"})
+        EXPECT_EQ(c.add_hotkey(bad, [] {}), HookStatus::invalid_value) << bad;
+}
+
+TEST(HookCallbacks, TheFilterSeesEveryPressAndReleaseFirstAndHoldsBackOnlyHotkeys) {
+    HookCallbacks c;
+    std::vector<std::string> calls;
+    c.set_input_filter([&](const InputEvent& e) {
+        calls.push_back("filter " + e.name + (e.pressed ? " down" : " up"));
+        return e.name != "2";
+    });
+    (void)c.add_hotkey("2", [&] { calls.push_back("two"); });
+    (void)c.add_hotkey("mouse4", [&] { calls.push_back("mouse4"); });
+    c.on_press_any([&](const KeyEvent& e) { calls.push_back("any " + e.name); });
+    c.deliver("2");
+    c.deliver("mouse4");
+    c.deliver("mouse4", false);
+    c.deliver("mouse2");
+    c.deliver("mouse2", false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"filter 2 down", "any 2",                      //
+                                               "filter mouse4 down", "mouse4", "any mouse4",  //
+                                               "filter mouse4 up", "filter mouse2 down",
+                                               "filter mouse2 up"}));
+
+    // remove_all() keeps the filter; an empty one lets everything through.
+    calls.clear();
+    c.remove_all();
+    (void)c.add_hotkey("2", [&] { calls.push_back("two"); });
+    c.deliver("2");
+    EXPECT_EQ(calls, (std::vector<std::string>{"filter 2 down"}));
+    c.set_input_filter(nullptr);
+    c.deliver("2");
+    EXPECT_EQ(calls, (std::vector<std::string>{"filter 2 down", "two"}));
+}
+
 TEST(FakeKeyboardHook, DeliversOnItsOwnThread) {
     FakeKeyboardHook hook;
     std::thread::id seen;

@@ -137,5 +137,54 @@ TEST(BindTable, CapturesRacingTheUiThreadKeepOneSlotPerKey) {
     EXPECT_TRUE(f.table.listen_for_bind(1)) << "a click while no capture waits starts one";
 }
 
+TEST(BindTable, TheMiddleAndSideButtonsEndACaptureButTheLeftAndRightDoNot) {
+    Fixture f(binds_of({{1, "mouse4"}, {2, "2"}}));
+    ASSERT_TRUE(f.table.listen_for_bind(2));
+    f.posts.take();
+    // The hook reports the right button to its filter alone; a capture never sees it.
+    f.hook.press("mouse2");
+    EXPECT_EQ(f.table.listening_for(), SlotNumber(2));
+    f.hook.press("mouse4");
+    EXPECT_EQ(f.posts.take(), (QStringList{"ui 1 [NONE]", "ui 2 [MOUSE4]", "later"}));
+    f.table.setup_weapon_hotkeys();
+    f.hook.press("mouse4");
+    EXPECT_EQ(f.posts.take(), (QStringList{"skin 2"}));
+}
+
+TEST(BindTable, AKeyCaptureForASettingHandsOverTheNextKeyAndLeavesTheBindsAlone) {
+    const Keybinds start = binds_of({{1, "1"}, {2, "t"}});
+    Fixture f(start);
+    f.posts.take();
+    std::vector<std::string> got;
+    std::mutex got_mutex;
+    const auto done = [&](const std::string& key) {
+        std::lock_guard lock(got_mutex);
+        got.push_back(key);
+    };
+    ASSERT_TRUE(f.table.listen_for_key(done));
+    EXPECT_TRUE(f.table.capturing());
+    EXPECT_EQ(f.table.listening_for(), std::nullopt);
+    EXPECT_FALSE(f.table.listen_for_bind(1));
+    EXPECT_FALSE(f.table.listen_for_key(done));
+    // No hotkey acts while it waits; a button is passed over.
+    f.hook.press("mouse5");
+    f.hook.press("t");
+    EXPECT_EQ(got, (std::vector<std::string>{"t"}));
+    EXPECT_EQ(f.posts.take(), (QStringList{"later"}));
+    EXPECT_EQ(f.keybinds, start);
+    EXPECT_FALSE(f.table.capturing());
+    f.table.setup_weapon_hotkeys();
+    EXPECT_EQ(f.hook.registered().hotkeys, (std::vector<std::string>{"1", "t"}));
+
+    // Esc is handed over too (it clears the setting), and an ended capture hands over nothing.
+    ASSERT_TRUE(f.table.listen_for_key(done));
+    f.hook.press("esc");
+    ASSERT_TRUE(f.table.listen_for_key(done));
+    EXPECT_EQ(f.table.end_capture(), std::nullopt);
+    EXPECT_EQ(f.hook.registered().hotkeys, (std::vector<std::string>{"1", "t"}));
+    f.hook.press("2");
+    EXPECT_EQ(got, (std::vector<std::string>{"t", "esc"}));
+}
+
 }  // namespace
 }  // namespace trelvo

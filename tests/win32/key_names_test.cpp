@@ -75,5 +75,24 @@ TEST(KeyNames, KeysOutsideTheTableHaveNoName) {
     EXPECT_EQ(key_name({0, 0, false}), "");
 }
 
+TEST(KeyNames, TheRightButtonIsTheAimAndTheOthersAreEachABindableButton) {
+    EXPECT_EQ(button_name(MouseButton::right), aim_button_name);
+    const struct {
+        MouseButton button;
+        const char* name;
+    } bindable[]{{MouseButton::middle, "mouse3"},
+                 {MouseButton::back, "mouse4"},
+                 {MouseButton::forward, "mouse5"}};
+    std::set<std::string> named;
+    for (const auto& b : bindable) {
+        EXPECT_EQ(button_name(b.button), b.name);
+        named.insert(std::string(button_name(b.button)));
+    }
+    // Every bindable button is reachable.
+    std::set<std::string> table;
+    for (std::string_view n : mouse_button_names()) table.insert(std::string(n));
+    EXPECT_EQ(named, table);
+}
+
 }  // namespace
 }  // namespace trelvo::win32::test

@@ -31,7 +31,9 @@ struct Log {
 struct KeyboardHookOnWindows : testing::Test {
     void SetUp() override {
         ASSERT_TRUE(bring_to_foreground(focused.hwnd()));
+        ASSERT_TRUE(place_cursor_over(focused.hwnd()));
         ASSERT_TRUE(hook.installed());
+        ASSERT_TRUE(hook.observes_buttons());
     }
     // Presses vk, and waits until the focused window has it: by then the hook saw it too and
     // its callbacks are queued, so a short pump lets them run.
@@ -39,6 +41,14 @@ struct KeyboardHookOnWindows : testing::Test {
         const size_t before = focused.keys_down.size();
         send_key({vk, 0, extended});
         ASSERT_TRUE(pump_until([&] { return focused.keys_down.size() > before; }));
+    }
+    // Presses and releases a mouse button (MOUSEEVENTF_* down and up, with the X button), and
+    // waits until the window under the cursor has both.
+    void click(DWORD down, DWORD up, DWORD xbutton = 0) {
+        const size_t before = focused.buttons.size();
+        send_mouse(down, xbutton);
+        send_mouse(up, xbutton);
+        ASSERT_TRUE(pump_until([&] { return focused.buttons.size() >= before + 2; }));
     }
     // Waits for n entries, then a little longer for any that should not come.
     void settle(size_t n = 0) {
@@ -91,6 +101,33 @@ TEST_F(KeyboardHookOnWindows, OneKeyBoundTwiceCallsBothInTheOrderOfRegistration)
     press('Q');
     settle(2);
     EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"slot 2", "slot 6"}));
+}
+
+TEST_F(KeyboardHookOnWindows, AHotkeyOnASideButtonRunsOncePerClickOfThatButtonOnly) {
+    ASSERT_EQ(hook.add_hotkey("mouse4", [&] { log.add("slot 4"); }), HookStatus::ok);
+    click(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1);
+    click(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2);
+    click(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+    press('4');
+    click(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1);
+    settle(2);
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"slot 4", "slot 4"}));
+    for (std::thread::id t : log.threads) EXPECT_NE(t, std::this_thread::get_id());
+}
+
+TEST_F(KeyboardHookOnWindows, TheFilterSeesEveryPressAndReleaseAndTheRightButtonReachesItAlone) {
+    hook.set_input_filter([&](const InputEvent& e) {
+        log.add("filter " + e.name + (e.pressed ? " down" : " up"));
+        return true;
+    });
+    hook.on_press_any([&](const KeyEvent& e) { log.add("any " + e.name); });
+    click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    click(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2);
+    press('K');
+    settle(7);
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{
+                                  "filter mouse2 down", "filter mouse2 up", "filter mouse5 down",
+                                  "any mouse5", "filter mouse5 up", "filter k down", "any k"}));
 }
 
 }  // namespace

@@ -1,10 +1,31 @@
 #include "test_windows.h"
 
+#include <windowsx.h>
+
 namespace trelvo::win32::test {
 
 namespace {
 
 constexpr wchar_t class_name[] = L"TrelvoWin32CoreTest";
+
+void record_mouse(TestWindow& window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+            window.moves.push_back({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL: window.buttons.push_back({message, 0}); break;
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONUP: window.buttons.push_back({message, GET_XBUTTON_WPARAM(wparam)}); break;
+        default: break;
+    }
+}
 
 void register_class() {
     static const bool registered = [] {
@@ -13,6 +34,9 @@ void register_class() {
             auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
             if (self && (m == WM_KEYDOWN || m == WM_SYSKEYDOWN))
                 self->keys_down.push_back(static_cast<unsigned>(w));
+            if (self) record_mouse(*self, m, w, l);
+            // A window that handles the side buttons says so.
+            if (m == WM_XBUTTONDOWN || m == WM_XBUTTONUP) return TRUE;
             // F10 and Alt would open the (missing) window menu; the key is recorded all the same.
             if (m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR) return 0;
             return DefWindowProcW(h, m, w, l);
@@ -83,6 +107,29 @@ void send_key(const KeyStroke& stroke) {
 }
 void send_key_down(const KeyStroke& stroke) { send(stroke, false); }
 void send_key_up(const KeyStroke& stroke) { send(stroke, true); }
+
+void send_mouse(DWORD flags, DWORD data, LONG dx, LONG dy) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = dx;
+    in.mi.dy = dy;
+    in.mi.mouseData = data;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof(in));
+}
+
+bool place_cursor_over(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    POINT middle{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    ClientToScreen(hwnd, &middle);
+    SetCursorPos(middle.x, middle.y);
+    return pump_until([&] {
+        POINT at{};
+        return GetCursorPos(&at) && at.x == middle.x && at.y == middle.y &&
+               WindowFromPoint(at) == hwnd;
+    });
+}
 
 bool is_above(HWND upper, HWND lower) {
     for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))

@@ -10,7 +10,16 @@
 
 namespace trelvo::win32::test {
 
-/// A top-level or child window of the tests' own class that records the keys it receives.
+/// A mouse-button message as a window got it; xbutton is XBUTTON1 or XBUTTON2 for the side
+/// buttons' messages and 0 for the others.
+struct ButtonMessage {
+    UINT message = 0;
+    unsigned xbutton = 0;
+    bool operator==(const ButtonMessage&) const = default;
+};
+
+/// A top-level or child window of the tests' own class that records the keys and mouse input it
+/// receives.
 class TestWindow {
 public:
     TestWindow(const wchar_t* title, DWORD style, DWORD ex_style, HWND parent = nullptr,
@@ -23,6 +32,10 @@ public:
 
     /// Virtual-key codes of the WM_KEYDOWN and WM_SYSKEYDOWN messages it got, in order.
     std::vector<unsigned> keys_down;
+    /// The button messages of every mouse button, the left one and the wheels' too, in order.
+    std::vector<ButtonMessage> buttons;
+    /// Where the cursor was, in client coordinates, at each WM_MOUSEMOVE.
+    std::vector<POINT> moves;
 
 private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -42,6 +55,14 @@ bool bring_to_foreground(HWND hwnd);
 void send_key(const KeyStroke& stroke);
 void send_key_down(const KeyStroke& stroke);
 void send_key_up(const KeyStroke& stroke);
+
+/// One mouse event through SendInput: MOUSEEVENTF_* flags, with data as MOUSEINPUT's mouseData
+/// (the X button, or the wheel's turn) and a relative motion of dx, dy.
+void send_mouse(DWORD flags, DWORD data = 0, LONG dx = 0, LONG dy = 0);
+
+/// Puts the cursor in the middle of hwnd's client area, where the mouse's messages go to it;
+/// true once Windows says the cursor is there.
+bool place_cursor_over(HWND hwnd);
 
 /// Whether upper lies above lower in the z-order of top-level windows.
 bool is_above(HWND upper, HWND lower);

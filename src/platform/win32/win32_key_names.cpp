@@ -104,4 +104,20 @@ std::string_view key_name(const KeyStroke& stroke) {
     return table_name(built);
 }
 
+std::string_view button_name(MouseButton button) {
+    // Views into the shared list, like the keys' names; a name missing there comes back empty.
+    const auto bindable = [](std::string_view name) -> std::string_view {
+        for (std::string_view n : mouse_button_names())
+            if (n == name) return n;
+        return {};
+    };
+    switch (button) {
+        case MouseButton::right: return aim_button_name;
+        case MouseButton::middle: return bindable("mouse3");
+        case MouseButton::back: return bindable("mouse4");
+        case MouseButton::forward: return bindable("mouse5");
+    }
+    return {};
+}
+
 }  // namespace trelvo::win32

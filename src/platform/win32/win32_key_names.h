@@ -1,4 +1,4 @@
-// Win32 core, no Qt: virtual-key codes mapped onto the shared key-name table
+// Win32 core, no Qt: virtual-key codes and mouse buttons mapped onto the shared key-name table
 // (platform/key_names.h), so that a bind means the same key as on X11.
 #pragma once
 
@@ -21,5 +21,13 @@ struct KeyStroke {
 /// "num 0" to "num 9" and "num ." here. Letters and digits are named by their code, so Shift
 /// does not change the name, and neither does the keyboard layout for them.
 std::string_view key_name(const KeyStroke& stroke);
+
+/// The mouse buttons a low-level mouse hook reports. The left button is the game's own and is
+/// never reported.
+enum class MouseButton { right, middle, back, forward };
+
+/// The name of button, a view into the shared names: aim_button_name for the right button, a
+/// bindable button's name for the others.
+std::string_view button_name(MouseButton button);
 
 }  // namespace trelvo::win32

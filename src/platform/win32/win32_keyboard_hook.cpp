@@ -5,7 +5,8 @@ namespace trelvo {
 namespace win32 {
 
 Win32KeyboardHook::Win32KeyboardHook() {
-    installed_ = hook_.start([this](const KeyPress& press) { callbacks_.deliver(press.name); });
+    installed_ = hook_.start(
+        [this](const HookEvent& event) { callbacks_.deliver(event.name, event.pressed); });
 }
 
 // The hook's threads end before the registrations they deliver to go.

@@ -1,5 +1,5 @@
-// Win32 core, no Qt: the program's keyboard hook on Windows, the low-level hook with the
-// registrations every system's hook keeps.
+// Win32 core, no Qt: the program's keyboard hook on Windows, the low-level hooks for keys and
+// mouse buttons with the registrations every system's hook keeps.
 #pragma once
 
 #include "platform/hook_callbacks.h"
@@ -19,8 +19,12 @@ public:
     void remove_all() override;
     void set_input_filter(InputFilter filter) override;
 
-    /// Whether Windows accepted the hook; without it registrations are kept but never called.
+    /// Whether Windows accepted the keyboard hook; without it registrations are kept but never
+    /// called.
     bool installed() const { return installed_; }
+
+    /// Whether Windows accepted the mouse hook too; without it keys work and buttons never come.
+    bool observes_buttons() const { return hook_.observes_buttons(); }
 
 private:
     HookCallbacks callbacks_;

@@ -1,0 +1,90 @@
+// The program-wide settings and what they do while a game has the focus: the rules in the
+// hook's input filter, the overlay hidden for aiming, and the "Settings" window.
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QWidget>
+#include <cstdio>
+
+#include "app/crosshair_app.h"
+#include "settings/settings_file.h"
+#include "settings/settings_window.h"
+#include "slots/bind_table.h"
+#include "slots/play_rules.h"
+#include "ui/theme.h"
+#include "ui/window_placement.h"
+
+namespace trelvo {
+
+namespace {
+
+std::optional<std::string> std_key(const std::optional<QString>& key) {
+    if (!key) return std::nullopt;
+    return key->toStdString();
+}
+
+}  // namespace
+
+void CrosshairApp::setup_play_settings() {
+    settings_ = std::make_unique<SettingsFile>(SettingsFile::load(app_dir));
+    if (std::optional<QString> message = settings_->load_report().message())
+        std::fprintf(stderr, "trelvo: %s\n", qPrintable(*message));
+    // The hook's thread only posts; the overlay reads the gate's state when the post arrives.
+    play_gate_ = std::make_unique<PlayGate>([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { show_overlay_as_due(); }, Qt::QueuedConnection);
+    });
+    const Settings& now = settings_->settings();
+    play_gate_->set_hide_while_aiming(now.hide_while_aiming);
+    play_gate_->set_pause_key(std_key(now.pause_key));
+    settings_->add_listener([this](Setting changed, const Settings& s) {
+        if (changed == Setting::hide_while_aiming) {
+            play_gate_->set_hide_while_aiming(s.hide_while_aiming);
+            show_overlay_as_due();
+        } else if (changed == Setting::pause_key) {
+            play_gate_->set_pause_key(std_key(s.pause_key));
+        }
+    });
+    // Another program has the focus when none of the program's windows is active.
+    const auto follow = [this](Qt::ApplicationState state) {
+        play_gate_->set_in_game(state != Qt::ApplicationActive);
+    };
+    follow(QGuiApplication::applicationState());
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, follow);
+    services_.hook->set_input_filter(
+        [gate = play_gate_.get()](const InputEvent& e) { return gate->filter(e); });
+}
+
+void CrosshairApp::add_settings_button() {
+    // Beside the title, outside the column's layout, so that no control of the table moves.
+    settings_btn = new QPushButton(QStringLiteral("⚙"), &root);
+    settings_btn->setAccessibleName(QStringLiteral("⚙ Settings"));
+    settings_btn->setToolTip(QStringLiteral("Settings"));
+    settings_btn->setFont(arial(18, true));
+    settings_btn->setStyleSheet(button_style({.fill = "#050505", .hover = "#222222"}));
+    settings_btn->setFocusPolicy(Qt::NoFocus);
+    settings_btn->setGeometry(root.width() - 40, 12, 32, 32);
+    connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
+}
+
+void CrosshairApp::open_settings() {
+    if (!settings_window) {
+        KeyCapture capture{
+            .start =
+                [this](std::function<void(const QString&)> done) {
+                    return bind_table_->listen_for_key([this, done](const std::string& key) {
+                        QMetaObject::invokeMethod(
+                            this, [done, k = QString::fromStdString(key)] { done(k); },
+                            Qt::QueuedConnection);
+                    });
+                },
+            .cancel = [this] { bind_table_->end_capture(); },
+        };
+        settings_window = new SettingsWindow(&root, *settings_, std::move(capture));
+        place_top_level(*settings_window, &root, keep_clear_area());
+    }
+    settings_window->show();
+    settings_window->raise();
+    settings_window->activateWindow();
+}
+
+}  // namespace trelvo

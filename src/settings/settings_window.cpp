@@ -1,0 +1,129 @@
+#include "settings/settings_window.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+#include "settings/settings_file.h"
+#include "ui/theme.h"
+
+namespace trelvo {
+
+namespace {
+
+struct AimChoice {
+    HideWhileAiming value;
+    const char* label;
+};
+constexpr std::array aim_choices{
+    AimChoice{HideWhileAiming::off, "Off"},
+    AimChoice{HideWhileAiming::hold, "Hold right mouse button"},
+    AimChoice{HideWhileAiming::toggle, "Toggle with right mouse button"},
+};
+
+QString key_caption(const std::optional<QString>& key) {
+    return key ? QStringLiteral("[%1]").arg(key->toUpper()) : QStringLiteral("[NONE]");
+}
+
+QLabel* label_for(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setFont(arial(12, true));
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, KeyCapture capture)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      file_(file),
+      capture_(std::move(capture)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Settings"));
+    setObjectName(QStringLiteral("settings_window"));
+    setStyleSheet(QStringLiteral("QWidget#settings_window { background: #111111; }"));
+    setMinimumWidth(420);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 15, 20, 15);
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft);
+
+    aiming_ = new QComboBox;
+    aiming_->setAccessibleName(QStringLiteral("Hide while aiming"));
+    for (const AimChoice& c : aim_choices) aiming_->addItem(QString::fromUtf8(c.label));
+    form->addRow(label_for(QStringLiteral("Hide while aiming"), aiming_), aiming_);
+    connect(aiming_, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= int(aim_choices.size())) return;
+        show_result(file_.set_hide_while_aiming(aim_choices[std::size_t(index)].value));
+    });
+
+    pause_ = new QPushButton;
+    pause_->setAccessibleName(QStringLiteral("Pause key"));
+    pause_->setToolTip(QStringLiteral(
+        "Pressed in the game, bound keys and buttons do nothing until Enter or Esc, so that "
+        "typing into the game's chat never switches the crosshair. Click, then press a key; "
+        "Esc clears it, a second click keeps the key as it was."));
+    pause_->setStyleSheet(button_style({}));
+    pause_->setFixedHeight(theme::default_widget_height);
+    form->addRow(label_for(QStringLiteral("Pause key"), pause_), pause_);
+    connect(pause_, &QPushButton::clicked, this, [this] { capture_pause_key(); });
+    column->addLayout(form);
+
+    status_ = new QLabel;
+    status_->setWordWrap(true);
+    status_->setStyleSheet(QStringLiteral("color: #ff5555;"));
+    column->addWidget(status_);
+    column->addStretch(1);
+
+    show_settings();
+    const SettingsLoadReport& report = file_.load_report();
+    if (std::optional<QString> message = report.message()) status_->setText(*message);
+}
+
+SettingsWindow::~SettingsWindow() {
+    if (capturing_ && capture_.cancel) capture_.cancel();
+}
+
+void SettingsWindow::show_settings() {
+    const Settings& now = file_.settings();
+    for (std::size_t i = 0; i < aim_choices.size(); ++i)
+        if (aim_choices[i].value == now.hide_while_aiming) aiming_->setCurrentIndex(int(i));
+    const QString caption = capturing_ ? QStringLiteral("...") : key_caption(now.pause_key);
+    pause_->setText(caption);
+    pause_->setAccessibleDescription(caption);
+}
+
+void SettingsWindow::capture_pause_key() {
+    // A second click gives up the capture, also one that something else ended meanwhile.
+    if (capturing_) {
+        capturing_ = false;
+        if (capture_.cancel) capture_.cancel();
+        show_settings();
+        return;
+    }
+    if (!capture_.start) return;
+    // The callback may come after the window is gone.
+    QPointer<SettingsWindow> self(this);
+    capturing_ = capture_.start([self](const QString& key) {
+        if (self) self->take_pause_key(key);
+    });
+    show_settings();
+}
+
+void SettingsWindow::take_pause_key(const QString& key) {
+    if (!capturing_) return;
+    capturing_ = false;
+    show_result(file_.set_pause_key(key == QLatin1String("esc") ? std::nullopt
+                                                                : std::optional<QString>(key)));
+}
+
+void SettingsWindow::show_result(const std::optional<QString>& failure) {
+    status_->setText(failure ? QStringLiteral("Not saved: ") + *failure : QString());
+    show_settings();
+}
+
+}  // namespace trelvo

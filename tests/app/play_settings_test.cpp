@@ -1,0 +1,261 @@
+// The "Settings" window and what its settings do while a game has the focus: the right button
+// hiding the crosshair, the typing pause, and binds to mouse buttons. Presses come from the
+// fake hook's own thread, as a real hook delivers them.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+
+#include "app_harness.h"
+#include "settings/settings_file.h"
+#include "settings/settings_window.h"
+#include "slots/bind_table.h"
+#include "slots/play_rules.h"
+#include "ui/switch_button.h"
+
+namespace trelvo::test {
+namespace {
+
+QPushButton* settings_button(QWidget& root) {
+    for (auto* b : root.findChildren<QPushButton*>())
+        if (b->accessibleName() == QStringLiteral("⚙ Settings")) return b;
+    return nullptr;
+}
+
+QJsonObject settings_on_disk(const AppHarness& h) {
+    QFile f(h.dir.filePath(QStringLiteral("trelvo_settings.json")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+SettingsWindow* open_settings(AppHarness& h) {
+    QPushButton* button = settings_button(h.root);
+    if (!button) return nullptr;
+    button->click();
+    return h.app->settings_window.data();
+}
+
+/// Waits for the posts of the hook's thread and the 50 ms re-registration after a capture.
+void settle() { QTest::qWait(120); }
+
+bool wait_for(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 2000); }
+
+TEST(SettingsWindow, OpenedByItsButtonWhichMovesNoControlAndHoldsLabelledControls) {
+    AppHarness h;
+    QPushButton* button = settings_button(h.root);
+    ASSERT_NE(button, nullptr);
+    // Outside the column's layout: it overlaps no other visible control.
+    const QRect place(button->mapTo(&h.root, QPoint()), button->size());
+    for (QWidget* w : h.root.findChildren<QWidget*>()) {
+        if (w == button || !w->isVisible() || w->children().contains(button)) continue;
+        if (w->findChildren<QWidget*>().isEmpty() || qobject_cast<QPushButton*>(w) ||
+            qobject_cast<QLabel*>(w)) {
+            const QRect other(w->mapTo(&h.root, QPoint()), w->size());
+            EXPECT_FALSE(place.intersects(other))
+                << w->metaObject()->className() << " " << qPrintable(w->objectName());
+        }
+    }
+    SettingsWindow* window = open_settings(h);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->hide_while_aiming()->accessibleName(), QStringLiteral("Hide while aiming"));
+    QStringList items;
+    for (int i = 0; i < window->hide_while_aiming()->count(); ++i)
+        items << window->hide_while_aiming()->itemText(i);
+    EXPECT_EQ(items,
+              (QStringList{"Off", "Hold right mouse button", "Toggle with right mouse button"}));
+    EXPECT_EQ(window->hide_while_aiming()->currentText(), QStringLiteral("Off"));
+    EXPECT_EQ(window->pause_key()->accessibleName(), QStringLiteral("Pause key"));
+    EXPECT_EQ(window->pause_key()->text(), QStringLiteral("[NONE]"));
+    // Nothing is written until a setting changes.
+    EXPECT_FALSE(QFile::exists(h.dir.filePath(QStringLiteral("trelvo_settings.json"))));
+    // A second click brings the same window forward.
+    settings_button(h.root)->click();
+    EXPECT_EQ(h.app->settings_window.data(), window);
+}
+
+struct AimCase {
+    const char* name;
+    int choice;  // in the menu
+    bool hidden_after_press, hidden_after_release, hidden_after_second_click;
+};
+
+TEST(SettingsWindow, TheRightButtonHidesTheCrosshairAsChosenAndChangesNothingElse) {
+    const AimCase cases[] = {
+        {"off", 0, false, false, false},
+        {"hold", 1, true, false, true},
+        {"toggle", 2, true, true, false},
+    };
+    for (const AimCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness h;
+        SettingsWindow* window = open_settings(h);
+        ASSERT_NE(window, nullptr);
+        window->hide_while_aiming()->setCurrentIndex(c.choice);
+        Q_EMIT window->hide_while_aiming()->activated(c.choice);
+        const char* names[] = {"off", "hold", "toggle"};
+        if (c.choice != 0) {
+            EXPECT_EQ(settings_on_disk(h)["hide_while_aiming"].toString(), names[c.choice]);
+        }
+        h.app->play_gate().set_in_game(true);
+        const QRect where = h.app->overlay->geometry();
+
+        h.hook->press("mouse2");
+        // A slot switch while the right button is down keeps the crosshair as aiming left it.
+        h.hook->press("2");
+        EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 2; }));
+        EXPECT_EQ(!h.app->overlay->isVisible(), c.hidden_after_press);
+        h.hook->release("mouse2");
+        settle();
+        EXPECT_EQ(!h.app->overlay->isVisible(), c.hidden_after_release);
+        h.hook->press("mouse2");
+        settle();
+        EXPECT_EQ(!h.app->overlay->isVisible(), c.hidden_after_second_click);
+        // The switch, the slot and the place are the player's, not the aim's.
+        EXPECT_TRUE(h.app->visibility_switch->isChecked());
+        EXPECT_TRUE(h.app->overlay_visible);
+        EXPECT_EQ(h.app->current_skin, 2);
+        EXPECT_EQ(h.app->overlay->geometry().center(), where.center());
+        h.hook->release("mouse2");
+        settle();
+    }
+}
+
+TEST(SettingsWindow, AimingAndTheSwitchTogetherAndAModeChangeShowsTheCrosshair) {
+    AppHarness h;
+    SettingsWindow* window = open_settings(h);
+    ASSERT_NE(window, nullptr);
+    window->hide_while_aiming()->setCurrentIndex(2);
+    Q_EMIT window->hide_while_aiming()->activated(2);
+    h.app->play_gate().set_in_game(true);
+    h.hook->press("mouse2");
+    ASSERT_TRUE(wait_for([&] { return !h.app->overlay->isVisible(); }));
+    // Switched off and on while hidden for aiming: still hidden until the next right click.
+    h.app->visibility_switch->click();
+    h.app->visibility_switch->click();
+    EXPECT_FALSE(h.app->overlay->isVisible());
+    // A press in the program's own window does not toggle.
+    h.app->play_gate().set_in_game(false);
+    h.hook->press("mouse2");
+    settle();
+    EXPECT_FALSE(h.app->overlay->isVisible());
+    window->hide_while_aiming()->setCurrentIndex(0);
+    Q_EMIT window->hide_while_aiming()->activated(0);
+    EXPECT_TRUE(h.app->overlay->isVisible());
+    EXPECT_EQ(settings_on_disk(h)["hide_while_aiming"].toString(), "off");
+}
+
+TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) {
+    AppHarness h;
+    SettingsWindow* window = open_settings(h);
+    ASSERT_NE(window, nullptr);
+    window->pause_key()->click();
+    EXPECT_EQ(window->pause_key()->text(), QStringLiteral("..."));
+    // No hotkey acts while it waits, and a mouse button does not end it.
+    h.hook->press("mouse4");
+    h.hook->press("3");
+    EXPECT_TRUE(wait_for([&] { return window->pause_key()->text() == QStringLiteral("[3]"); }));
+    settle();
+    EXPECT_EQ(h.app->current_skin, 1);
+    // A key of another slot's bind is fine: a pause key binds nothing.
+    EXPECT_EQ(h.app->bind_buttons.at(3)->text(), QStringLiteral("[3]"));
+    EXPECT_EQ(settings_on_disk(h)["pause_key"].toString(), "3");
+
+    window->pause_key()->click();
+    h.hook->press("t");
+    EXPECT_TRUE(wait_for([&] { return window->pause_key()->text() == QStringLiteral("[T]"); }));
+    EXPECT_EQ(window->pause_key()->accessibleDescription(), QStringLiteral("[T]"));
+    settle();
+    EXPECT_EQ(settings_on_disk(h)["pause_key"].toString(), "t");
+
+    h.app->play_gate().set_in_game(true);
+    h.hook->press("t");
+    h.hook->press("2");
+    h.hook->press("h");
+    settle();
+    EXPECT_EQ(h.app->current_skin, 1);
+    h.hook->press("enter");
+    h.hook->press("2");
+    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 2; }));
+
+    // Esc clears it; a second click gives up a capture and keeps the key.
+    window->pause_key()->click();
+    window->pause_key()->click();
+    EXPECT_EQ(window->pause_key()->text(), QStringLiteral("[T]"));
+    EXPECT_FALSE(h.app->bind_table().capturing());
+    settle();
+    window->pause_key()->click();
+    h.hook->press("esc");
+    EXPECT_TRUE(wait_for([&] { return window->pause_key()->text() == QStringLiteral("[NONE]"); }));
+    EXPECT_TRUE(settings_on_disk(h)["pause_key"].isNull());
+    settle();
+    h.hook->press("t");
+    h.hook->press("3");
+    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 3; }));
+}
+
+TEST(SettingsWindow, ClosedWhileItCapturesItGivesTheHotkeysBack) {
+    AppHarness h;
+    SettingsWindow* window = open_settings(h);
+    ASSERT_NE(window, nullptr);
+    window->pause_key()->click();
+    EXPECT_TRUE(h.app->bind_table().capturing());
+    window->close();
+    EXPECT_TRUE(wait_for([&] { return h.app->settings_window.isNull(); }));
+    EXPECT_FALSE(h.app->bind_table().capturing());
+    h.hook->press("4");
+    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 4; }));
+    EXPECT_FALSE(QFile::exists(h.dir.filePath(QStringLiteral("trelvo_settings.json"))));
+}
+
+TEST(SettingsWindow, SettingsFromTheFileApplyAtTheStart) {
+    AppHarness h;
+    {
+        QFile f(h.dir.filePath(QStringLiteral("trelvo_settings.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"hide_while_aiming": "hold", "pause_key": "y", "future": [1, 2]})");
+    }
+    // A second program in the same folder reads what the first left there.
+    ControlWindow root;
+    auto hook = std::make_unique<FakeKeyboardHook>();
+    FakeKeyboardHook* fake = hook.get();
+    CrosshairApp app(root, AppServices{std::make_unique<FakeWindowEffects>(),
+                                       std::make_unique<ScriptedDialogs>(), h.dir.path(),
+                                       source_resources(), std::move(hook)});
+    EXPECT_EQ(app.settings().settings().hide_while_aiming, HideWhileAiming::hold);
+    app.play_gate().set_in_game(true);
+    fake->press("mouse2");
+    EXPECT_TRUE(wait_for([&] { return !app.overlay->isVisible(); }));
+    fake->release("mouse2");
+    EXPECT_TRUE(wait_for([&] { return app.overlay->isVisible(); }));
+    fake->press("y");
+    fake->press("2");
+    settle();
+    EXPECT_EQ(app.current_skin, 1);
+    EXPECT_TRUE(app.play_gate().paused());
+}
+
+TEST(MouseBinds, TheMiddleAndSideButtonsBindAndSwitchButTheLeftAndRightDoNot) {
+    AppHarness h;
+    h.app->bind_buttons.at(3)->click();
+    h.hook->press("mouse2");
+    settle();
+    EXPECT_EQ(h.app->bind_buttons.at(3)->text(), QStringLiteral("..."));
+    h.hook->press("mouse4");
+    EXPECT_TRUE(
+        wait_for([&] { return h.app->bind_buttons.at(3)->text() == QStringLiteral("[MOUSE4]"); }));
+    settle();
+    h.app->play_gate().set_in_game(true);
+    h.hook->press("mouse4");
+    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 3; }));
+    // Kept in the profile like a key's name.
+    h.app->save_all_profiles();
+    EXPECT_TRUE(h.config_bytes().contains(R"("3": "mouse4")")) << h.config_bytes().constData();
+}
+
+}  // namespace
+}  // namespace trelvo::test
