@@ -17,6 +17,7 @@
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "focused_window.h"
+#include "latency_stats.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "test_profiles.h"
@@ -98,11 +99,7 @@ std::vector<double> measure(FocusedWindow& game, Window overlay) {
     return ms;
 }
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p / 100.0 * double(v.size())));
-    return v[i];
-}
+using trelvo::bench::percentile;
 
 }  // namespace
 

@@ -8,13 +8,13 @@ packages=(
   libx11-dev libxext-dev libxi-dev libxtst-dev
   nlohmann-json3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox x11-utils
+  xvfb xauth openbox x11-utils x11-xkb-utils trayer
   fonts-liberation2 fonts-noto-color-emoji
   python3 python3-pil
   python3-gi gir1.2-atspi-2.0 python3-xlib at-spi2-core dbus-daemon
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-x86-64-posix wine wine64
-  dpkg-dev ninja-build zip unzip
+  dpkg-dev file ninja-build zip unzip desktop-file-utils
 )
 
 missing=()

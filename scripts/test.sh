@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test layer:
-# unit, widgets (offscreen platform), x11 (Xvfb with openbox, started per test) and soak (the
-# real program played for two minutes); then the bind and hook tests under ThreadSanitizer, the
+# unit, widgets (offscreen platform), x11 (Xvfb with openbox, started per test), deb (the
+# Debian package, its program started from an unpacked root) and soak (the real program played
+# for two minutes); then the bind and hook tests under ThreadSanitizer, the
 # unit and widget tests under ASan and UBSan, each fuzz harness for a minute, win32 (the Windows
 # core built with mingw-w64 and run under Wine), and windows-app (the Windows program's zip run
 # under Wine).
@@ -31,6 +32,8 @@ layer build build_main
 layer unit "$top/scripts/ctest_layers.sh" "$build" "" unit
 layer widgets "$top/scripts/ctest_layers.sh" "$build" "" widgets
 layer x11 "$top/scripts/ctest_layers.sh" "$build" "" x11
+# The Debian package built in build-deb, its contents checked, and its program run as installed.
+layer deb "$top/scripts/test_deb.sh"
 # The real program played for two minutes through XTest and AT-SPI (an hour: see the README).
 layer soak "$top/scripts/soak.sh" 2 "$build"
 # The bind and hook tests under ThreadSanitizer, in a build of their own.

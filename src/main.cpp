@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QPixmapCache>
+#include <cstdio>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "location/program_folders.h"
 #include "platform/keyboard_hook.h"
 #include "platform/shutdown_signals.h"
 #include "platform/window_effects.h"
@@ -19,6 +21,16 @@ int main(int argc, char** argv) {
     // The overlay is a window too; the program ends with the control window alone.
     app.setQuitOnLastWindowClosed(false);
 
+    const trelvo::ProgramFolders folders = trelvo::this_programs_folders();
+    if (!folders.note.isEmpty())
+        std::fprintf(stderr, "trelvo-crosshair: %s; keeping profiles and settings in %s\n",
+                     qUtf8Printable(folders.note), qUtf8Printable(folders.data_dir));
+    // The program still starts without its folder: what it shows works, and each save says
+    // that it failed.
+    if (const auto why = trelvo::make_private_folder(folders.data_dir))
+        std::fprintf(stderr, "trelvo-crosshair: %s; profiles and settings cannot be saved\n",
+                     qUtf8Printable(*why));
+
     trelvo::ControlWindow root;
     QObject::connect(&root, &trelvo::ControlWindow::closed, &app, &QApplication::quit);
     // Asked to end, the program takes the same path as when the window is closed by hand.
@@ -26,9 +38,10 @@ int main(int argc, char** argv) {
 
     trelvo::CrosshairApp crosshair(root, {.effects = trelvo::make_window_effects(),
                                           .dialogs = trelvo::make_qt_dialogs(),
-                                          .app_dir = QCoreApplication::applicationDirPath(),
-                                          .resource_dir = trelvo::default_resource_dir(),
+                                          .app_dir = folders.data_dir,
+                                          .resource_dir = folders.resource_dir,
                                           .hook = trelvo::make_keyboard_hook()});
-    root.show();
+    // Asked to start in the tray, the control window waits for the tray icon's menu.
+    if (!crosshair.starts_hidden()) root.show();
     return app.exec();
 }

@@ -183,7 +183,7 @@ void CrosshairApp::pick_profile(const QString& name) {
 }
 
 void CrosshairApp::show_help() {
-    help_window = make_help_window(&root);
+    help_window = make_help_window(&root, app_dir);
     place_top_level(*help_window, &root, keep_clear_area());
     help_window->show();
 }

@@ -10,9 +10,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "desktop/tray.h"
 #include "overlay/device_pixels.h"
 #include "overlay/overlay_window.h"
 #include "overlay/skins.h"
+#include "platform/autostart.h"
 #include "platform/keyboard_hook.h"
 #include "platform/window_effects.h"
 #include "profiles/config_file.h"
@@ -64,6 +66,7 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     load_all_profiles();
     setup_ui();
     add_settings_button();
+    setup_tray();
     draw_skin();
     overlay->show();
     setup_bindings();
@@ -75,6 +78,7 @@ CrosshairApp::~CrosshairApp() {
     services_.hook.reset();
     qApp->removeEventFilter(this);
     delete settings_window.data();
+    tray_.reset();
     // The studio calls back into this object and asks its dialogs.
     delete studio_window.data();
     overlay.reset();
@@ -186,7 +190,8 @@ bool CrosshairApp::eventFilter(QObject* watched, QEvent* event) {
 
 void CrosshairApp::draw_skin() {
     const QImage* photo = live.custom_photos.find(current_skin);
-    overlay->set_frame(render_slot(size, current_skin, QColor(live.color), photo));
+    overlay->set_frame(
+        render_slot(size, current_skin, QColor(live.color), photo, settings_->settings().outline));
 }
 
 void CrosshairApp::change_skin(SlotNumber skin_num) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "overlay/placement.h"
+#include "platform/autostart.h"
 #include "platform/keyboard_hook.h"
 #include "profiles/profile.h"
 #include "profiles/result.h"
@@ -36,6 +37,7 @@ class SettingsFile;
 class SettingsWindow;
 class StudioWindow;
 class SwitchButton;
+class Tray;
 class TypingWatch;
 class WindowEffects;
 struct ExchangeFile;
@@ -49,6 +51,8 @@ struct AppServices {
     QString resource_dir;  // holds logo.ico
     /// The global keyboard hook; the system's own when none is given.
     std::unique_ptr<KeyboardHook> hook;
+    /// Starting at login; the system's own when none is given.
+    std::unique_ptr<Autostart> autostart;
 };
 
 /// The directory of packaged resources beside the executable if there is one, else the
@@ -99,6 +103,8 @@ public:
     void show_help();
     /// Opens the "Settings" window, or brings the open one forward.
     void open_settings();
+    /// Whether the control window stays hidden at start: asked for, and a tray to bring it.
+    bool starts_hidden() const;
     void choose_color();
 
     // Slot list.
@@ -176,6 +182,8 @@ public:
     SettingsFile& settings() { return *settings_; }
     /// Aiming and the typing pause, as the hook's presses change them.
     PlayGate& play_gate() { return *play_gate_; }
+    /// The tray icon, where the desktop has a tray.
+    Tray* tray() const { return tray_.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -198,6 +206,9 @@ private:
     /// Reads the settings file and lets the hook's presses through the aiming and pause rules.
     void setup_play_settings();
     void add_settings_button();
+    /// Makes the system start the program at login as the settings say.
+    std::optional<QString> apply_autostart(bool on);
+    void setup_tray();
     void build_rows_from(std::size_t first);
     /// Builds at once the rows that are still to come in later batches.
     void finish_rows();
@@ -206,6 +217,7 @@ private:
     std::unique_ptr<BindTable> bind_table_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<PlayGate> play_gate_;
+    std::unique_ptr<Tray> tray_;
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
     QVBoxLayout* skin_list_layout_ = nullptr;

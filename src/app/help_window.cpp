@@ -1,13 +1,19 @@
 #include "app/help_window.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/theme.h"
 
 namespace trelvo {
+namespace {
+constexpr int help_width = 400;
+}  // namespace
 
 QStringList help_lines() {
     return {
@@ -24,11 +30,14 @@ QStringList help_lines() {
     };
 }
 
-QWidget* make_help_window(QWidget* parent) {
+QString files_folder_caption() {
+    return QStringLiteral("Your profiles and settings are kept in:");
+}
+
+QWidget* make_help_window(QWidget* parent, const QString& files_dir) {
     auto* help = new QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint);
     help->setAttribute(Qt::WA_DeleteOnClose);
     help->setWindowTitle(QStringLiteral("Help"));
-    help->setFixedSize(400, 260);
     help->setWindowModality(Qt::ApplicationModal);
     help->setObjectName(QStringLiteral("help_window"));
     help->setStyleSheet(QStringLiteral("QDialog#help_window { background: #111111; }"));
@@ -52,6 +61,24 @@ QWidget* make_help_window(QWidget* parent) {
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addSpacing(5);
 
+    // Under the text and as wide. A folder name has no spaces to wrap at; a long one loses
+    // its middle, where the folders between the home and the program's own lie, and the
+    // tooltip has it whole.
+    const QString folder = QDir::toNativeSeparators(files_dir);
+    auto* where = new QLabel;
+    where->setObjectName(QStringLiteral("help_folder"));
+    where->setFont(arial(12));
+    where->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    where->setContentsMargins(20, 0, 20, 0);
+    const int width = std::min(text->sizeHint().width(), help_width);
+    where->setText(files_folder_caption() + QLatin1Char('\n') +
+                   QFontMetrics(where->font()).elidedText(folder, Qt::ElideMiddle, width - 40));
+    where->setToolTip(folder);
+    where->setAccessibleName(files_folder_caption() + QLatin1Char(' ') + folder);
+    where->setFixedWidth(width);
+    column->addSpacing(5);
+    column->addWidget(where, 0, Qt::AlignHCenter);
+
     auto* ok = new QPushButton(QStringLiteral("Got it!"));
     ok->setFixedSize(120, theme::default_widget_height);
     ok->setStyleSheet(button_style({}));
@@ -60,6 +87,8 @@ QWidget* make_help_window(QWidget* parent) {
     column->addWidget(ok, 0, Qt::AlignHCenter);
     column->addSpacing(15);
     column->addStretch(1);
+    // 260 pixels high as laid out, taller only when the fonts at hand need more.
+    help->setFixedSize(help_width, std::max(260, column->sizeHint().height()));
     return help;
 }
 

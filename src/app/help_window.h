@@ -1,6 +1,7 @@
 // The modal window that explains key binds.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class QWidget;
@@ -10,7 +11,11 @@ namespace trelvo {
 /// The help text, line by line.
 QStringList help_lines();
 
-/// A modal, always-on-top "Help" window over parent that deletes itself when closed.
-QWidget* make_help_window(QWidget* parent);
+/// The line that tells where the program keeps its files, before the folder itself.
+QString files_folder_caption();
+
+/// A modal, always-on-top "Help" window over parent that deletes itself when closed; its
+/// last lines name files_dir, the folder of the profiles and settings.
+QWidget* make_help_window(QWidget* parent, const QString& files_dir);
 
 }  // namespace trelvo

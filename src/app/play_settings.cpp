@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/crosshair_app.h"
+#include "platform/autostart.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
 #include "slots/bind_table.h"
@@ -28,6 +29,12 @@ void CrosshairApp::setup_play_settings() {
     settings_ = std::make_unique<SettingsFile>(SettingsFile::load(app_dir));
     if (std::optional<QString> message = settings_->load_report().message())
         std::fprintf(stderr, "trelvo: %s\n", qPrintable(*message));
+    if (!services_.autostart) services_.autostart = make_autostart();
+    // This copy may have moved since the entry was written: the entry follows it.
+    if (settings_->settings().autostart && !services_.autostart->enabled()) {
+        if (std::optional<QString> failure = apply_autostart(true))
+            std::fprintf(stderr, "trelvo: %s\n", qPrintable(*failure));
+    }
     // The hook's thread only posts; the overlay reads the gate's state when the post arrives.
     play_gate_ = std::make_unique<PlayGate>([this] {
         QMetaObject::invokeMethod(
@@ -42,6 +49,8 @@ void CrosshairApp::setup_play_settings() {
             show_overlay_as_due();
         } else if (changed == Setting::pause_key) {
             play_gate_->set_pause_key(std_key(s.pause_key));
+        } else if (changed == Setting::outline) {
+            draw_skin();
         }
     });
     // Another program has the focus when none of the program's windows is active.
@@ -66,6 +75,10 @@ void CrosshairApp::add_settings_button() {
     connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
 }
 
+std::optional<QString> CrosshairApp::apply_autostart(bool on) {
+    return services_.autostart->set_enabled(on);
+}
+
 void CrosshairApp::open_settings() {
     if (!settings_window) {
         KeyCapture capture{
@@ -79,7 +92,11 @@ void CrosshairApp::open_settings() {
                 },
             .cancel = [this] { bind_table_->end_capture(); },
         };
-        settings_window = new SettingsWindow(&root, *settings_, std::move(capture));
+        settings_window =
+            new SettingsWindow(&root, *settings_,
+                               {.capture = std::move(capture),
+                                .set_autostart = [this](bool on) { return apply_autostart(on); },
+                                .tray_available = tray_ != nullptr});
         place_top_level(*settings_window, &root, keep_clear_area());
     }
     settings_window->show();

@@ -56,6 +56,25 @@ void draw_shape(QImage& frame, const SkinShape& s, double c, QRgb colour) {
             if (covers(s, x + 0.5 - c, y + 0.5 - c)) frame.setPixel(x, y, colour);
 }
 
+// Rings every drawn pixel of frame (anything not black) with outline_colour.
+void add_outline(QImage& frame) {
+    const QImage drawn = frame.copy();
+    const QRgb black = qRgb(0, 0, 0);
+    const int w = frame.width(), h = frame.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (drawn.pixel(x, y) != black) continue;
+            bool beside = false;
+            for (int dy = -1; dy <= 1 && !beside; ++dy)
+                for (int dx = -1; dx <= 1 && !beside; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    beside = nx >= 0 && ny >= 0 && nx < w && ny < h && drawn.pixel(nx, ny) != black;
+                }
+            if (beside) frame.setPixel(x, y, outline_colour);
+        }
+    }
+}
+
 }  // namespace
 
 std::span<const SkinShape> skin_shapes(int skin) {
@@ -69,12 +88,13 @@ std::span<const SkinShape> skin_shapes(int skin) {
     }
 }
 
-QImage render_slot(int size, int slot, const QColor& colour, const QImage* photo) {
+QImage render_slot(int size, int slot, const QColor& colour, const QImage* photo, bool outline) {
     QImage frame(size, size, QImage::Format_RGB32);
     frame.fill(Qt::black);
     const double c = size / 2.0;
     if (slot <= builtin_skin_count) {
         for (const SkinShape& s : skin_shapes(slot)) draw_shape(frame, s, c, colour.rgb());
+        if (outline) add_outline(frame);
     } else if (photo && !photo->isNull()) {
         QPainter p(&frame);
         const int half = floor_half(size);

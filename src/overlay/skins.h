@@ -22,8 +22,15 @@ inline constexpr double skin_stroke_width = 2.0;
 /// The shapes of built-in skin number skin, in drawing order; empty when there is no such skin.
 std::span<const SkinShape> skin_shapes(int skin);
 
+/// The colour of the outline round the built-in skins: the darkest that the colour key, which
+/// takes exactly black away, still shows.
+inline constexpr QRgb outline_colour = 0xFF010101;
+
 /// A size × size frame on black showing slot: a built-in skin in colour for slots of 5 or
-/// less, else photo centred (cut at the edges when larger), else nothing.
-QImage render_slot(int size, int slot, const QColor& colour, const QImage* photo);
+/// less, else photo centred (cut at the edges when larger), else nothing. With outline, every
+/// black pixel next to a skin's pixel (across a side or a corner) is outline_colour, so that
+/// the skin shows on bright scenes; pictures are drawn as they are.
+QImage render_slot(int size, int slot, const QColor& colour, const QImage* photo,
+                   bool outline = false);
 
 }  // namespace trelvo

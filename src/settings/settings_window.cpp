@@ -1,9 +1,11 @@
 #include "settings/settings_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <array>
 
@@ -37,10 +39,10 @@ QLabel* label_for(const QString& text, QWidget* buddy) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, KeyCapture capture)
+SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActions actions)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       file_(file),
-      capture_(std::move(capture)) {
+      actions_(std::move(actions)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("settings_window"));
@@ -71,6 +73,34 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, KeyCapture c
     pause_->setFixedHeight(theme::default_widget_height);
     form->addRow(label_for(QStringLiteral("Pause key"), pause_), pause_);
     connect(pause_, &QPushButton::clicked, this, [this] { capture_pause_key(); });
+
+    outline_ = add_check(
+        QStringLiteral("Outline"),
+        QStringLiteral("Draws the built-in crosshairs with a dark edge one pixel wide, so that "
+                       "they show over snow or sky. Custom images are drawn as they are."));
+    form->addRow(outline_);
+    connect(outline_, &QCheckBox::toggled, this,
+            [this](bool on) { show_result(file_.set_outline(on)); });
+
+    autostart_ = add_check(QStringLiteral("Start when I log in"),
+                           QStringLiteral("Starts this copy of the program when you log in."));
+    form->addRow(autostart_);
+    connect(autostart_, &QCheckBox::toggled, this, [this](bool on) { change_autostart(on); });
+
+    start_hidden_ = add_check(
+        QStringLiteral("Start hidden in the tray"),
+        QStringLiteral("Starts with the crosshair only; the tray icon's menu shows the control "
+                       "window."));
+    start_hidden_->setEnabled(actions_.tray_available);
+    form->addRow(start_hidden_);
+    connect(start_hidden_, &QCheckBox::toggled, this,
+            [this](bool on) { show_result(file_.set_start_hidden(on)); });
+    tray_note_ = new QLabel(QStringLiteral(
+        "The system tray is unavailable on this desktop: there is no tray icon, and the "
+        "program cannot start hidden."));
+    tray_note_->setWordWrap(true);
+    tray_note_->setVisible(!actions_.tray_available);
+    form->addRow(tray_note_);
     column->addLayout(form);
 
     status_ = new QLabel;
@@ -85,7 +115,25 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, KeyCapture c
 }
 
 SettingsWindow::~SettingsWindow() {
-    if (capturing_ && capture_.cancel) capture_.cancel();
+    if (capturing_ && actions_.capture.cancel) actions_.capture.cancel();
+}
+
+QCheckBox* SettingsWindow::add_check(const QString& label, const QString& tip) {
+    auto* box = new QCheckBox(label);
+    box->setFont(arial(12, true));
+    box->setToolTip(tip);
+    return box;
+}
+
+void SettingsWindow::change_autostart(bool on) {
+    // The system's entry first: a setting that says on without one would be a lie.
+    if (actions_.set_autostart) {
+        if (std::optional<QString> failure = actions_.set_autostart(on)) {
+            show_result(failure);
+            return;
+        }
+    }
+    show_result(file_.set_autostart(on));
 }
 
 void SettingsWindow::show_settings() {
@@ -95,20 +143,26 @@ void SettingsWindow::show_settings() {
     const QString caption = capturing_ ? QStringLiteral("...") : key_caption(now.pause_key);
     pause_->setText(caption);
     pause_->setAccessibleDescription(caption);
+    for (auto [box, value] :
+         {std::pair{outline_, now.outline}, std::pair{autostart_, now.autostart},
+          std::pair{start_hidden_, now.start_hidden}}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(value);
+    }
 }
 
 void SettingsWindow::capture_pause_key() {
     // A second click gives up the capture, also one that something else ended meanwhile.
     if (capturing_) {
         capturing_ = false;
-        if (capture_.cancel) capture_.cancel();
+        if (actions_.capture.cancel) actions_.capture.cancel();
         show_settings();
         return;
     }
-    if (!capture_.start) return;
+    if (!actions_.capture.start) return;
     // The callback may come after the window is gone.
     QPointer<SettingsWindow> self(this);
-    capturing_ = capture_.start([self](const QString& key) {
+    capturing_ = actions_.capture.start([self](const QString& key) {
         if (self) self->take_pause_key(key);
     });
     show_settings();

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -21,15 +22,29 @@ struct KeyCapture {
     std::function<void()> cancel;
 };
 
+/// What the window asks of the program beyond the file.
+struct SettingsActions {
+    KeyCapture capture;
+    /// Makes the system start the program at login, or not; the failure's text.
+    std::function<std::optional<QString>(bool on)> set_autostart;
+    /// Whether the desktop shows the program's tray icon.
+    bool tray_available = false;
+};
+
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:
     /// A window over parent that deletes itself when closed; file outlives it.
-    SettingsWindow(QWidget* parent, SettingsFile& file, KeyCapture capture);
+    SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActions actions);
     ~SettingsWindow() override;
 
     QComboBox* hide_while_aiming() const { return aiming_; }
     QPushButton* pause_key() const { return pause_; }
+    QCheckBox* outline() const { return outline_; }
+    QCheckBox* autostart() const { return autostart_; }
+    QCheckBox* start_hidden() const { return start_hidden_; }
+    /// Says that no tray is there, when none is.
+    QLabel* tray_note() const { return tray_note_; }
     /// The last failure to write the file, or what the start found wrong in it; empty when
     /// all is well.
     QLabel* status() const { return status_; }
@@ -39,12 +54,18 @@ private:
     void capture_pause_key();
     void take_pause_key(const QString& key);
     void show_result(const std::optional<QString>& failure);
+    void change_autostart(bool on);
+    QCheckBox* add_check(const QString& label, const QString& tip);
 
     SettingsFile& file_;
-    const KeyCapture capture_;
+    const SettingsActions actions_;
     bool capturing_ = false;
     QComboBox* aiming_ = nullptr;
     QPushButton* pause_ = nullptr;
+    QCheckBox* outline_ = nullptr;
+    QCheckBox* autostart_ = nullptr;
+    QCheckBox* start_hidden_ = nullptr;
+    QLabel* tray_note_ = nullptr;
     QLabel* status_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "fake_autostart.h"
 #include "overlay/overlay_window.h"
 #include "platform/fake/fake_keyboard_hook.h"
 #include "platform/fake/fake_window_effects.h"
@@ -31,12 +32,15 @@ struct AppHarness {
         auto fx = std::make_unique<FakeWindowEffects>();
         auto dl = std::make_unique<ScriptedDialogs>();
         auto kh = std::make_unique<FakeKeyboardHook>();
+        auto as = std::make_unique<FakeAutostart>();
+        autostart = as.get();
         effects = fx.get();
         hook = kh.get();
         dialogs = dl.get();
         app = std::make_unique<CrosshairApp>(
             root,
-            AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir, std::move(kh)});
+            AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir, std::move(kh),
+                        std::move(as)});
         root.show();
         root.activateWindow();
         (void)QTest::qWaitForWindowActive(&root);
@@ -80,6 +84,7 @@ struct AppHarness {
     FakeWindowEffects* effects = nullptr;
     ScriptedDialogs* dialogs = nullptr;
     FakeKeyboardHook* hook = nullptr;
+    FakeAutostart* autostart = nullptr;
     std::unique_ptr<CrosshairApp> app;
 };
 

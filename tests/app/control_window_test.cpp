@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QWindow>
@@ -117,7 +118,9 @@ TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
     QWidget* help = h.app->help_window;
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), "Help");
-    EXPECT_EQ(help->size(), QSize(400, 260));
+    // 260 high as laid out, taller only as far as the folder line needs.
+    EXPECT_EQ(help->width(), 400);
+    EXPECT_GE(help->height(), 260);
     EXPECT_EQ(help->minimumSize(), help->maximumSize());
     EXPECT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QStringList lines = help->findChild<QLabel*>("help_text")->text().split('\n');
@@ -126,6 +129,15 @@ TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
     EXPECT_TRUE(lines[1].isEmpty());
     EXPECT_TRUE(lines[5].isEmpty());
     EXPECT_EQ(lines[9], "This ensures you never have conflicting hotkeys mid-game.");
+    // Then the folder the program keeps its files in, and nothing cut at the window's edges.
+    const auto* folder = help->findChild<QLabel*>("help_folder");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->text(),
+              files_folder_caption() + '\n' + QDir::toNativeSeparators(h.dir.path()));
+    for (const QWidget* w : help->findChildren<QWidget*>()) {
+        EXPECT_TRUE(help->rect().contains(w->geometry())) << w->objectName().toStdString();
+        EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
+    }
 
     // A click that the window system delivers to the control window is held back.
     const QPoint add = h.app->add_slot_btn->mapTo(&h.root, h.app->add_slot_btn->rect().center());
@@ -139,6 +151,24 @@ TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
     EXPECT_EQ(h.app->help_window, nullptr);
     QTest::mouseClick(h.root.windowHandle(), Qt::LeftButton, {}, add);
     EXPECT_EQ(h.app->live.active_slots.size(), 7u);
+}
+
+TEST(HelpWindow, ALongFolderLosesItsMiddleAndTheTooltipKeepsItWhole) {
+    const QString home = QStringLiteral("/home/") + QString(200, QLatin1Char('a'));
+    const QString long_folder = home + QStringLiteral("/.config/trelvo");
+    std::unique_ptr<QWidget> help(make_help_window(nullptr, long_folder));
+    const auto* folder = help->findChild<QLabel*>("help_folder");
+    ASSERT_NE(folder, nullptr);
+    const QStringList lines = folder->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], files_folder_caption());
+    EXPECT_TRUE(lines[1].startsWith("/home/aaa")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("/.config/trelvo")) << lines[1].toStdString();
+    EXPECT_LT(lines[1].size(), long_folder.size());
+    EXPECT_LE(folder->fontMetrics().horizontalAdvance(lines[1]), folder->contentsRect().width());
+    EXPECT_EQ(folder->toolTip(), long_folder);
+    EXPECT_TRUE(folder->accessibleName().endsWith(long_folder));
+    EXPECT_EQ(help->width(), 400);
 }
 
 TEST(SaveAllProfiles, AFirstSaveWritesTheDefaultFileWithoutAsking) {

@@ -3,6 +3,8 @@
 // fake hook's own thread, as a real hook delivers them.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -10,10 +12,12 @@
 #include <QLabel>
 
 #include "app_harness.h"
+#include "overlay/skins.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
 #include "slots/bind_table.h"
 #include "slots/play_rules.h"
+#include "test_profiles.h"
 #include "ui/switch_button.h"
 
 namespace trelvo::test {
@@ -217,15 +221,20 @@ TEST(SettingsWindow, SettingsFromTheFileApplyAtTheStart) {
     {
         QFile f(h.dir.filePath(QStringLiteral("trelvo_settings.json")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"hide_while_aiming": "hold", "pause_key": "y", "future": [1, 2]})");
+        f.write(R"({"hide_while_aiming": "hold", "pause_key": "y", "autostart": true,
+                    "future": [1, 2]})");
     }
     // A second program in the same folder reads what the first left there.
     ControlWindow root;
     auto hook = std::make_unique<FakeKeyboardHook>();
     FakeKeyboardHook* fake = hook.get();
+    auto autostart = std::make_unique<FakeAutostart>();
+    FakeAutostart* entry = autostart.get();
     CrosshairApp app(root, AppServices{std::make_unique<FakeWindowEffects>(),
                                        std::make_unique<ScriptedDialogs>(), h.dir.path(),
-                                       source_resources(), std::move(hook)});
+                                       source_resources(), std::move(hook), std::move(autostart)});
+    // The entry follows this copy of the program when it is missing or names another.
+    EXPECT_EQ(entry->calls, std::vector<bool>{true});
     EXPECT_EQ(app.settings().settings().hide_while_aiming, HideWhileAiming::hold);
     app.play_gate().set_in_game(true);
     fake->press("mouse2");
@@ -237,6 +246,60 @@ TEST(SettingsWindow, SettingsFromTheFileApplyAtTheStart) {
     settle();
     EXPECT_EQ(app.current_skin, 1);
     EXPECT_TRUE(app.play_gate().paused());
+}
+
+int outline_pixels(const QImage& frame) {
+    int n = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) n += frame.pixel(x, y) == outline_colour;
+    return n;
+}
+
+TEST(SettingsWindow, TheOutlineRingsBuiltinSkinsAtOnceAndLeavesPicturesAlone) {
+    AppHarness h(config_of({{"Default", live_with({1, 2, 6}, {6})}}));
+    SettingsWindow* window = open_settings(h);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->outline())->text(QAccessible::Name),
+              QStringLiteral("Outline"));
+    EXPECT_FALSE(window->outline()->isChecked());
+    EXPECT_EQ(outline_pixels(h.app->overlay->frame()), 0);
+    window->outline()->click();
+    EXPECT_TRUE(settings_on_disk(h)["outline"].toBool());
+    EXPECT_GT(outline_pixels(h.app->overlay->frame()), 0);
+    h.app->change_skin(6);
+    EXPECT_EQ(outline_pixels(h.app->overlay->frame()), 0);
+    h.app->change_skin(2);
+    EXPECT_GT(outline_pixels(h.app->overlay->frame()), 0);
+    window->outline()->click();
+    EXPECT_FALSE(settings_on_disk(h)["outline"].toBool());
+    EXPECT_EQ(outline_pixels(h.app->overlay->frame()), 0);
+}
+
+TEST(SettingsWindow, StartWhenILogInWritesTheSystemsEntryBeforeTheSettingAndSaysWhyNot) {
+    AppHarness h;
+    SettingsWindow* window = open_settings(h);
+    ASSERT_NE(window, nullptr);
+    // The offscreen platform has no tray: the window says so and cannot start hidden.
+    EXPECT_FALSE(window->start_hidden()->isEnabled());
+    EXPECT_FALSE(window->tray_note()->isHidden());
+    EXPECT_FALSE(h.app->starts_hidden());
+
+    window->autostart()->click();
+    EXPECT_EQ(h.autostart->calls, std::vector<bool>{true});
+    EXPECT_TRUE(h.autostart->on);
+    EXPECT_TRUE(settings_on_disk(h)["autostart"].toBool());
+
+    // A refused change keeps the box, the setting and the system as they were, and says why.
+    h.autostart->refuse = QStringLiteral("Could not remove the entry");
+    window->autostart()->click();
+    EXPECT_TRUE(window->autostart()->isChecked());
+    EXPECT_TRUE(settings_on_disk(h)["autostart"].toBool());
+    EXPECT_TRUE(window->status()->text().contains(QStringLiteral("Could not remove the entry")));
+    h.autostart->refuse.reset();
+    window->autostart()->click();
+    EXPECT_FALSE(h.autostart->on);
+    EXPECT_FALSE(settings_on_disk(h)["autostart"].toBool());
+    EXPECT_TRUE(window->status()->text().isEmpty());
 }
 
 TEST(MouseBinds, TheMiddleAndSideButtonsBindAndSwitchButTheLeftAndRightDoNot) {

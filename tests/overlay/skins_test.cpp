@@ -121,5 +121,69 @@ TEST(RenderSlot, ShowsAPictureOverBlackByItsAlpha) {
     EXPECT_EQ(frame.pixel(11, 10), qRgb(0, 0, 0));  // fully transparent stays the key colour
 }
 
+// '#' the skin's colour, 'o' the outline, '.' black.
+QStringList picture(const QImage& frame, QRect area) {
+    QStringList rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QString row;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = frame.pixel(x, y);
+            row += p == green.rgb()      ? '#'
+                   : p == outline_colour ? 'o'
+                   : p == qRgb(0, 0, 0)  ? '.'
+                                         : '?';
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+TEST(Outline, RingsTheDotOfSkinThreeOnePixelWide) {
+    const QImage frame = render_slot(50, 3, green, nullptr, true);
+    EXPECT_EQ(picture(frame, QRect(20, 20, 11, 10)), (QStringList{
+                                                         "...........",
+                                                         "..oooooo...",
+                                                         ".oo####oo..",
+                                                         ".o######o..",
+                                                         ".o######o..",
+                                                         ".o######o..",
+                                                         ".o######o..",
+                                                         ".oo####oo..",
+                                                         "..oooooo...",
+                                                         "...........",
+                                                     }));
+}
+
+TEST(Outline, EveryBuiltinSkinKeepsItsPixelsAndGainsExactlyTheBlackOnesBesideThem) {
+    for (int size : {50, 200}) {
+        for (int skin = 1; skin <= builtin_skin_count; ++skin) {
+            const QImage plain = render_slot(size, skin, green, nullptr);
+            const QImage outlined = render_slot(size, skin, green, nullptr, true);
+            int ring = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    bool beside = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            beside |= QRect(0, 0, size, size).contains(x + dx, y + dy) &&
+                                      plain.pixel(x + dx, y + dy) == green.rgb();
+                    const QRgb want = plain.pixel(x, y) == green.rgb() ? green.rgb()
+                                      : beside                         ? outline_colour
+                                                                       : qRgb(0, 0, 0);
+                    ASSERT_EQ(outlined.pixel(x, y), want)
+                        << "skin " << skin << " size " << size << " at " << x << "," << y;
+                    ring += want == outline_colour;
+                }
+            }
+            EXPECT_GT(ring, 0) << "skin " << skin;
+        }
+    }
+}
+
+TEST(Outline, PicturesAreDrawnAsTheyAre) {
+    const QImage photo = quadrants(50);
+    EXPECT_EQ(render_slot(200, 7, green, &photo, true), render_slot(200, 7, green, &photo));
+}
+
 }  // namespace
 }  // namespace trelvo

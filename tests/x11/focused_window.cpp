@@ -26,12 +26,25 @@ FocusedWindow::FocusedWindow() {
     const int screen = DefaultScreen(dpy_);
     const Window w = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), 0, 0, 300, 200, 0,
                                          BlackPixel(dpy_, screen), WhitePixel(dpy_, screen));
-    XSelectInput(dpy_, w, KeyPressMask | StructureNotifyMask | FocusChangeMask);
+    XSelectInput(dpy_, w, KeyPressMask | ButtonPressMask | StructureNotifyMask | FocusChangeMask);
     XStoreName(dpy_, w, "the game");
-    XMapRaised(dpy_, w);
-    XEvent ev;
-    do XWindowEvent(dpy_, w, StructureNotifyMask, &ev);
-    while (ev.type != MapNotify);
+    // A window manager that is still starting (openbox right after it announced itself) may
+    // drop a map request; asked again, it maps the window. Bounded, so a test fails rather
+    // than hangs.
+    bool mapped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!mapped && std::chrono::steady_clock::now() < deadline) {
+        XMapRaised(dpy_, w);
+        XFlush(dpy_);
+        const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (!mapped && std::chrono::steady_clock::now() < retry) {
+            if (!wait_for_event(dpy_, 50)) continue;
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            mapped = ev.type == MapNotify && ev.xmap.window == w;
+        }
+    }
+    if (!mapped) return;
     XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
     XSync(dpy_, False);
     window_ = w;
@@ -74,9 +87,38 @@ void FocusedWindow::key_up(const char* keysym) {
     XSync(dpy_, False);
 }
 
+void FocusedWindow::tap_keycode(unsigned char code) {
+    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void FocusedWindow::button(unsigned number, bool down) {
+    XTestFakeButtonEvent(dpy_, number, down ? True : False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void FocusedWindow::point_at() {
+    XWarpPointer(dpy_, None, window_, 0, 0, 0, 0, 40, 40);
+    XSync(dpy_, False);
+}
+
+bool FocusedWindow::received_button(unsigned number, int timeout_ms) {
+    return next_event_matching(timeout_ms, [number](const XEvent& ev) {
+        return ev.type == ButtonPress && ev.xbutton.button == number;
+    });
+}
+
 bool FocusedWindow::received(const char* keysym, int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     const unsigned char wanted = keycode(keysym);
+    return next_event_matching(timeout_ms, [wanted](const XEvent& ev) {
+        return ev.type == KeyPress && ev.xkey.keycode == wanted;
+    });
+}
+
+bool FocusedWindow::next_event_matching(int timeout_ms,
+                                        const std::function<bool(const XEvent&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -84,7 +126,7 @@ bool FocusedWindow::received(const char* keysym, int timeout_ms) {
             return false;
         XEvent ev;
         XNextEvent(dpy_, &ev);
-        if (ev.type == KeyPress && ev.xkey.keycode == wanted) return true;
+        if (wanted(ev)) return true;
     }
 }
 

@@ -3,15 +3,19 @@
 // Xlib, so that the hook's tests need no Qt.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct _XDisplay;
+union _XEvent;
 
 namespace trelvo::test {
 
 class FocusedWindow {
 public:
-    FocusedWindow();  // connects to $DISPLAY, maps a window and gives it the focus
+    /// Connects to $DISPLAY, maps a window and gives it the focus; not ready() when the window
+    /// could not be mapped within 10 s.
+    FocusedWindow();
     ~FocusedWindow();
     FocusedWindow(const FocusedWindow&) = delete;
     FocusedWindow& operator=(const FocusedWindow&) = delete;
@@ -35,8 +39,21 @@ public:
     /// Waits up to timeout_ms for a key press of keysym to reach this window.
     bool received(const char* keysym, int timeout_ms = 2000);
 
+    /// Presses and releases the key of that keycode, whatever the layout makes of it.
+    void tap_keycode(unsigned char code);
+
+    /// Moves the pointer over this window, where a player's clicks go.
+    void point_at();
+    /// Presses or releases the pointer button of that number (2 middle, 3 right, 8 back).
+    void button(unsigned number, bool down);
+    /// Waits up to timeout_ms for a press of that button to reach this window. Other events
+    /// read meanwhile are dropped.
+    bool received_button(unsigned number, int timeout_ms = 2000);
+
 private:
     unsigned char keycode(const char* keysym) const;
+    /// Reads events until one is wanted (true) or timeout_ms pass (false).
+    bool next_event_matching(int timeout_ms, const std::function<bool(const _XEvent&)>& wanted);
 
     _XDisplay* dpy_ = nullptr;
     unsigned long window_ = 0;

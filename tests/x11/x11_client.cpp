@@ -188,6 +188,13 @@ bool X11Client::is_viewable(XWindow w) const {
     return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
 }
 
+bool X11Client::shows_centred(XWindow w, int side, QRgb colour) const {
+    const QSize screen = screen_size();
+    const QRect expected(screen.width() / 2 - side / 2, screen.height() / 2 - side / 2, side, side);
+    return is_viewable(w) && geometry(w) == expected &&
+           pixel(expected.center() + QPoint(1, 1)) == colour;
+}
+
 bool X11Client::is_iconic(XWindow w) const {
     const Atom wm_state = atom("WM_STATE");
     Atom type = 0;

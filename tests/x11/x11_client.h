@@ -60,6 +60,9 @@ public:
     /// The area of w's top-level window, the window manager's frame when it has one.
     std::optional<QRect> frame_geometry(XWindow w) const;
     bool is_viewable(XWindow w) const;
+    /// w is viewable, side × side around the screen's centre, and the screen's pixel just past
+    /// the centre is colour: an overlay showing a skin of that size.
+    bool shows_centred(XWindow w, int side, QRgb colour) const;
     bool is_iconic(XWindow w) const;
     bool is_fullscreen(XWindow w) const;
 

@@ -46,14 +46,8 @@ protected:
 
     XWindow overlay_id() const { return app->overlay->winId(); }
 
-    /// The overlay on the server is side × side around the screen's centre, its centre pixel
-    /// of colour.
     bool shows(int side, QRgb colour) const {
-        const QSize screen = client.screen_size();
-        const QRect expected(screen.width() / 2 - side / 2, screen.height() / 2 - side / 2, side,
-                             side);
-        return client.is_viewable(overlay_id()) && client.geometry(overlay_id()) == expected &&
-               client.pixel(expected.center() + QPoint(1, 1)) == colour;
+        return client.shows_centred(overlay_id(), side, colour);
     }
 
     X11Client client;

@@ -19,6 +19,7 @@ endif()
 add_library(trelvo_win32_core STATIC
     ${_win32_core_dir}/win32_window.h ${_win32_core_dir}/win32_window.cpp
     ${_win32_core_dir}/win32_identity.h ${_win32_core_dir}/win32_identity.cpp
+    ${_win32_core_dir}/win32_autostart.h ${_win32_core_dir}/win32_autostart.cpp
     ${_win32_core_dir}/win32_key_names.h ${_win32_core_dir}/win32_key_names.cpp
     ${_win32_core_dir}/low_level_keyboard_hook.h ${_win32_core_dir}/low_level_keyboard_hook.cpp
     ${_win32_core_dir}/win32_keyboard_hook.h ${_win32_core_dir}/win32_keyboard_hook.cpp)
@@ -27,4 +28,4 @@ target_include_directories(trelvo_win32_core PUBLIC ${_trelvo_src})
 target_compile_definitions(trelvo_win32_core PUBLIC UNICODE _UNICODE NOMINMAX
                            WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 target_link_libraries(trelvo_win32_core PUBLIC trelvo_hook_callbacks trelvo_key_names user32 shell32
-                      ole32)
+                      ole32 advapi32)

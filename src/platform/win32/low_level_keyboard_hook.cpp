@@ -32,6 +32,7 @@ bool LowLevelKeyboardHook::start(Callback callback) {
         return false;
     }
     delivery_thread_ = std::thread([this] { run_delivery(); });
+    running_ = true;
     return true;
 }
 
@@ -157,10 +158,12 @@ void LowLevelKeyboardHook::run_delivery() {
 }
 
 void LowLevelKeyboardHook::stop_hook_thread() {
+    std::lock_guard guard(stop_lock_);
     if (!hook_thread_.joinable()) return;
     PostThreadMessageW(hook_thread_id_, WM_QUIT, 0, 0);
     hook_thread_.join();
     hook_thread_id_ = 0;
+    running_ = false;
 }
 
 void LowLevelKeyboardHook::stop() {

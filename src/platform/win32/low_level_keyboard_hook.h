@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -59,7 +60,7 @@ public:
     /// the callback returns. Harmless when nothing runs.
     void stop();
 
-    bool running() const { return hook_thread_.joinable(); }
+    bool running() const { return running_.load(); }
 
     /// Whether the running hook observes the mouse buttons as well as the keys.
     bool observes_buttons() const { return running() && mouse_installed_; }
@@ -81,6 +82,10 @@ private:
     Callback callback_;
     std::thread hook_thread_;
     DWORD hook_thread_id_ = 0;
+    // A stop from inside the callback and one from the owner (its destructor) may overlap:
+    // the hook thread is joined under this lock, by whichever comes first.
+    std::mutex stop_lock_;
+    std::atomic<bool> running_{false};
     bool mouse_installed_ = false;
     std::thread delivery_thread_;
 

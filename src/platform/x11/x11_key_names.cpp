@@ -1,5 +1,6 @@
 #include "platform/x11/x11_key_names.h"
 
+#include <X11/extensions/XKB.h>
 #include <X11/keysym.h>
 
 #include <array>
@@ -105,6 +106,39 @@ std::string_view x11_key_name(unsigned long keysym) {
     if (keysym >= XK_F1 && keysym <= XK_F24) return function_keys[keysym - XK_F1];
     for (const auto& [sym, name] : named)
         if (sym == keysym) return name;
+    return {};
+}
+
+int x11_key_group(const X11Key& key, int group) {
+    const int groups = static_cast<int>(key.level0.size());
+    if (groups == 0) return 0;
+    if (group >= 0 && group < groups) return group;
+    // The bits of XkbOutOfRangeGroupAction and XkbOutOfRangeGroupNumber (XKBstr.h, which
+    // needs Xlib).
+    switch (key.group_info & 0xc0) {
+        case XkbClampIntoRange: return group < 0 ? 0 : groups - 1;
+        case XkbRedirectIntoRange: {
+            const int target = (key.group_info & 0x30) >> 4;
+            return target < groups ? target : 0;
+        }
+        default: return ((group % groups) + groups) % groups;
+    }
+}
+
+std::string_view x11_key_name(const X11Key& key, int group) {
+    // By place: AE01 is "1" whether it types "1", "&" or "+" unshifted.
+    if (key.xkb_name.size() == 4 && key.xkb_name.starts_with("AE")) {
+        const char tens = key.xkb_name[2], ones = key.xkb_name[3];
+        if (tens == '0' && ones >= '1' && ones <= '9') return digits[ones - '0'];
+        if (tens == '1' && ones == '0') return digits[0];
+    }
+    if (key.level0.empty()) return {};
+    const std::string_view in_use = x11_key_name(key.level0[x11_key_group(key, group)]);
+    if (!in_use.empty()) return in_use;
+    for (const unsigned long sym : key.level0) {
+        const std::string_view name = x11_key_name(sym);
+        if (!name.empty()) return name;
+    }
     return {};
 }
 

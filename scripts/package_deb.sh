@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the Debian package dist/trelvo-crosshair_<version>_amd64.deb from a Release build of
+# the program alone, in a build folder of its own (build-deb; TRELVO_DEB_BUILD overrides it).
+# Its Depends come from dpkg-shlibdeps (dpkg-dev), which CPack runs on what `file` calls an
+# ELF executable; scripts/install-deps.sh installs both.
+#
+#   scripts/package_deb.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="${TRELVO_DEB_BUILD:-$top/build-deb}"
+dist="$top/dist"
+
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps file; do
+    command -v "$tool" >/dev/null ||
+        { echo "$0: $tool is not installed: run scripts/install-deps.sh" >&2; exit 1; }
+done
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRELVO_TESTS=OFF -DTRELVO_BENCH=OFF \
+    -DTRELVO_WERROR=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target trelvo_crosshair trelvo_theme_icons
+mkdir -p "$dist"
+# CPack writes its package and its staging tree under the build folder; only the .deb is kept.
+(cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+deb="trelvo-crosshair_${version}_$(dpkg --print-architecture).deb"
+[[ -f $build/package/$deb ]] || { echo "$0: cpack made no $deb" >&2; exit 1; }
+cp "$build/package/$deb" "$dist/$deb"
+echo "$dist/$deb"

@@ -1,0 +1,273 @@
+#include "location/program_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace trelvo::test {
+namespace {
+
+// One layout on disk and one environment, and where the program must then keep its files.
+struct FolderCase {
+    const char* name;
+    const char* exe_dir;
+    std::vector<const char*> files;                        // regular files that exist
+    std::vector<std::pair<const char*, const char*>> env;  // variables that are set
+    Layout layout;
+    const char* data_dir;
+    const char* resource_dir;
+    bool noted;  // whether the program must say that data_dir is a fallback
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* installed_icon = "/usr/share/trelvo-crosshair/logo.ico";
+constexpr const char* cwd = "/home/ann/Downloads";
+
+const FolderCase folder_cases[] = {
+    {"installed_uses_home_config_by_default",
+     "/usr/bin",
+     {installed_icon},
+     {{"HOME", "/home/ann"}},
+     Layout::installed,
+     "/home/ann/.config/trelvo",
+     "/usr/share/trelvo-crosshair",
+     false},
+    {"installed_follows_xdg_config_home",
+     "/usr/bin",
+     {installed_icon},
+     {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "/data/ann/cfg"}},
+     Layout::installed,
+     "/data/ann/cfg/trelvo",
+     "/usr/share/trelvo-crosshair",
+     false},
+    {"installed_xdg_config_home_with_trailing_slash",
+     "/usr/bin",
+     {installed_icon},
+     {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "/data/cfg/"}},
+     Layout::installed,
+     "/data/cfg/trelvo",
+     "/usr/share/trelvo-crosshair",
+     false},
+    {"installed_ignores_an_empty_xdg_config_home",
+     "/usr/bin",
+     {installed_icon},
+     {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", ""}},
+     Layout::installed,
+     "/home/ann/.config/trelvo",
+     "/usr/share/trelvo-crosshair",
+     false},
+    {"installed_ignores_a_relative_xdg_config_home",
+     "/usr/bin",
+     {installed_icon},
+     {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "cfg"}},
+     Layout::installed,
+     "/home/ann/.config/trelvo",
+     "/usr/share/trelvo-crosshair",
+     false},
+    {"installed_ignores_a_qt_resource_path",
+     "/usr/bin",
+     {installed_icon},
+     {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", ":/cfg"}},
+     Layout::installed,
+     "/home/ann/.config/trelvo",
+     "/usr/share/trelvo-crosshair",
+     false},
+    {"installed_needs_no_home_with_xdg_config_home",
+     "/usr/bin",
+     {installed_icon},
+     {{"XDG_CONFIG_HOME", "/cfg"}},
+     Layout::installed,
+     "/cfg/trelvo",
+     "/usr/share/trelvo-crosshair",
+     false},
+    {"installed_under_usr_local",
+     "/usr/local/bin",
+     {"/usr/local/share/trelvo-crosshair/logo.ico"},
+     {{"HOME", "/home/ann"}},
+     Layout::installed,
+     "/home/ann/.config/trelvo",
+     "/usr/local/share/trelvo-crosshair",
+     false},
+    {"installed_without_a_home_falls_back_with_a_note",
+     "/usr/bin",
+     {installed_icon},
+     {},
+     Layout::installed,
+     "/usr/bin",
+     "/usr/share/trelvo-crosshair",
+     true},
+    {"installed_with_a_relative_home_falls_back_with_a_note",
+     "/usr/bin",
+     {installed_icon},
+     {{"HOME", "ann"}, {"XDG_CONFIG_HOME", "cfg"}},
+     Layout::installed,
+     "/usr/bin",
+     "/usr/share/trelvo-crosshair",
+     true},
+    {"own_folder_keeps_everything_beside_the_executable",
+     "/home/ann/games/trelvo",
+     {"/home/ann/games/trelvo/resources/logo.ico"},
+     {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "/home/ann/cfg"}},
+     Layout::own_folder,
+     "/home/ann/games/trelvo",
+     "/home/ann/games/trelvo/resources",
+     false},
+    {"own_folder_wins_over_a_share_folder_beside_it",
+     "/opt/t/bin",
+     {"/opt/t/bin/resources/logo.ico", "/opt/t/share/trelvo-crosshair/logo.ico"},
+     {{"HOME", "/home/ann"}},
+     Layout::own_folder,
+     "/opt/t/bin",
+     "/opt/t/bin/resources",
+     false},
+    {"own_folder_from_an_unclean_path",
+     "/opt/t/bin/../bin/",
+     {"/opt/t/bin/resources/logo.ico"},
+     {{"HOME", "/home/ann"}},
+     Layout::own_folder,
+     "/opt/t/bin",
+     "/opt/t/bin/resources",
+     false},
+    {"loose_executable_keeps_files_beside_itself",
+     "/home/ann/bin",
+     {},
+     {{"HOME", "/home/ann"}},
+     Layout::loose,
+     "/home/ann/bin",
+     cwd,
+     false},
+    {"a_share_folder_without_the_icon_is_not_an_installation",
+     "/usr/bin",
+     {"/usr/share/trelvo-crosshair/other.png", "/usr/bin/resources/other.png"},
+     {{"HOME", "/home/ann"}},
+     Layout::loose,
+     "/usr/bin",
+     cwd,
+     false},
+    {"another_programs_share_folder_is_not_an_installation",
+     "/usr/bin",
+     {"/usr/share/trelvo/logo.ico", "/usr/share/logo.ico"},
+     {{"HOME", "/home/ann"}},
+     Layout::loose,
+     "/usr/bin",
+     cwd,
+     false},
+};
+
+class Folders : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(Folders, FollowTheLayoutOnDisk) {
+    const FolderCase& c = GetParam();
+    QSet<QString> files;
+    for (const char* f : c.files) files.insert(QString::fromUtf8(f));
+    QMap<QString, QString> env;
+    for (const auto& [name, value] : c.env)
+        env.insert(QString::fromUtf8(name), QString::fromUtf8(value));
+
+    const ProgramFolders got = program_folders({
+        .exe_dir = QString::fromUtf8(c.exe_dir),
+        .working_dir = QString::fromUtf8(cwd),
+        .env = [&](const QString& name) { return env.value(name); },
+        .is_file = [&](const QString& path) { return files.contains(path); },
+    });
+    EXPECT_EQ(got.layout, c.layout);
+    EXPECT_EQ(got.data_dir.toStdString(), c.data_dir);
+    EXPECT_EQ(got.resource_dir.toStdString(), c.resource_dir);
+    EXPECT_EQ(!got.note.isEmpty(), c.noted) << got.note.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Folders, testing::ValuesIn(folder_cases),
+                         [](const testing::TestParamInfo<FolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+QFileDevice::Permissions owner_only() {
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+}
+
+// Qt reports the owner's bits twice (as owner and as user); only the mode matters here.
+QFileDevice::Permissions mode_of(const QString& path) {
+    const QFileDevice::Permissions all = QFileInfo(path).permissions();
+    return all & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+TEST(PrivateFolder, MakesEveryMissingFolderForItsOwnerAlone) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QFile::setPermissions(root.path(),
+                          owner_only() | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString config = root.filePath(".config");
+    const QString target = config + "/trelvo";
+
+    EXPECT_EQ(make_private_folder(target), std::nullopt);
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_EQ(mode_of(config), owner_only());
+    EXPECT_EQ(mode_of(target), owner_only());
+    // An existing folder keeps the permissions it was given.
+    EXPECT_EQ(mode_of(root.path()), owner_only() | QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
+TEST(PrivateFolder, LeavesAnExistingFolderAsItIs) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString target = root.filePath("trelvo");
+    ASSERT_TRUE(QDir().mkdir(target));
+    const auto open = owner_only() | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(target, open));
+    QFile kept(target + "/trelvo_config.json");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
+    EXPECT_EQ(make_private_folder(target), std::nullopt);
+    EXPECT_EQ(mode_of(target), open);
+    EXPECT_TRUE(QFileInfo::exists(kept.fileName()));
+}
+
+// A file where a folder should be: what the player is told names the path that failed.
+struct BlockedCase {
+    const char* name;
+    const char* file;    // made as a regular file, relative to the scratch folder
+    const char* target;  // the folder asked for, relative to it
+    const char* named;   // the path the reason must name, relative to it
+};
+
+void PrintTo(const BlockedCase& c, std::ostream* os) { *os << c.name; }
+
+const BlockedCase blocked_cases[] = {
+    {"the_folder_itself_is_a_file", ".config/trelvo", ".config/trelvo", ".config/trelvo"},
+    {"a_parent_is_a_file", ".config", ".config/trelvo", ".config/trelvo"},
+    {"a_grandparent_is_a_file", "home", "home/.config/trelvo", "home/.config"},
+};
+
+class BlockedFolder : public testing::TestWithParam<BlockedCase> {};
+
+TEST_P(BlockedFolder, IsReportedWithThePath) {
+    const BlockedCase& c = GetParam();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString file = root.filePath(c.file);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    const std::optional<QString> why = make_private_folder(root.filePath(c.target));
+    ASSERT_TRUE(why.has_value());
+    EXPECT_TRUE(why->contains(root.filePath(c.named))) << why->toStdString();
+    EXPECT_TRUE(QFileInfo(file).isFile()) << "the file in the way was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocked, BlockedFolder, testing::ValuesIn(blocked_cases),
+                         [](const testing::TestParamInfo<BlockedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace trelvo::test

@@ -1,0 +1,27 @@
+// Starting at login, recorded rather than done, and refusable.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/autostart.h"
+
+namespace trelvo::test {
+
+class FakeAutostart final : public Autostart {
+public:
+    bool enabled() const override { return on; }
+    std::optional<QString> set_enabled(bool value) override {
+        calls.push_back(value);
+        if (refuse) return refuse;
+        on = value;
+        return std::nullopt;
+    }
+
+    bool on = false;
+    std::vector<bool> calls;
+    /// The failure that set_enabled returns, when set.
+    std::optional<QString> refuse;
+};
+
+}  // namespace trelvo::test

@@ -1,0 +1,148 @@
+// The tray icon on a real X server, embedded in a tray host (trayer), and its menu: the
+// control window, the visibility switch and the profiles, each agreeing with the control
+// window whichever is used.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/control_window.h"
+#include "app/crosshair_app.h"
+#include "desktop/tray.h"
+#include "fake_autostart.h"
+#include "overlay/overlay_window.h"
+#include "platform/window_effects.h"
+#include "scripted_dialogs.h"
+#include "test_profiles.h"
+#include "ui/option_menu.h"
+#include "ui/switch_button.h"
+#include "x11_client.h"
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+
+namespace trelvo::test {
+namespace {
+
+bool tray_host_running() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    const Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    const bool owned = XGetSelectionOwner(dpy, selection) != None;
+    XCloseDisplay(dpy);
+    return owned;
+}
+
+QStringList texts(const QMenu& menu) {
+    QStringList out;
+    for (QAction* a : menu.actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QAction* item(const QMenu& menu, const QString& text) {
+    for (QAction* a : menu.actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+class TrayOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.connected()) << "no X server at $DISPLAY";
+        host.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--SetDockType"), QStringLiteral("false"),
+                    QStringLiteral("--height"), QStringLiteral("32")});
+        ASSERT_TRUE(host.waitForStarted(5000)) << "trayer could not be started";
+        ASSERT_TRUE(wait_until(tray_host_running)) << "trayer took no tray selection";
+        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(
+            config_of({{"Default", live_with({1, 2, 3}, {})}, {"Sniper", live_with({1, 2}, {})}}));
+        config.close();
+        app = std::make_unique<CrosshairApp>(
+            root, AppServices{.effects = make_window_effects(),
+                              .dialogs = std::make_unique<ScriptedDialogs>(),
+                              .app_dir = app_dir.path(),
+                              .resource_dir = TRELVO_RESOURCE_DIR,
+                              .autostart = std::make_unique<FakeAutostart>()});
+        root.show();
+        ASSERT_NE(app->tray(), nullptr) << "no tray although a tray host runs";
+    }
+
+    void TearDown() override {
+        app.reset();
+        host.terminate();
+        host.waitForFinished(5000);
+    }
+
+    X11Client client;
+    QProcess host;
+    QTemporaryDir app_dir;
+    ControlWindow root;
+    std::unique_ptr<CrosshairApp> app;
+};
+
+TEST_F(TrayOnX11, TheIconIsEmbeddedInTheHostWithItsMenu) {
+    Tray& tray = *app->tray();
+    EXPECT_TRUE(tray.icon()->isVisible());
+    // The host gives the icon a place on the screen once it has embedded it.
+    EXPECT_TRUE(wait_until([&] { return tray.icon()->geometry().isValid(); }))
+        << "the icon was never embedded";
+    EXPECT_FALSE(tray.icon()->icon().isNull());
+    tray.refresh();
+    EXPECT_EQ(texts(*tray.menu()),
+              (QStringList{"Hide Control Window", "Crosshair Visible", "Profile", "-", "Quit"}));
+    QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_EQ(texts(*profiles), (QStringList{"Default", "Sniper"}));
+    EXPECT_TRUE(item(*profiles, QStringLiteral("Default"))->isChecked());
+}
+
+TEST_F(TrayOnX11, CrosshairVisibleAndTheSwitchAreOneSwitch) {
+    QAction* visible = app->tray()->crosshair_visible();
+    const XWindow overlay = app->overlay->winId();
+    ASSERT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
+    EXPECT_TRUE(visible->isChecked());
+    visible->trigger();
+    EXPECT_FALSE(app->visibility_switch->isChecked());
+    EXPECT_FALSE(app->overlay_visible);
+    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(overlay); }));
+    app->visibility_switch->click();
+    EXPECT_TRUE(visible->isChecked());
+    EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
+    app->visibility_switch->click();
+    EXPECT_FALSE(visible->isChecked());
+    visible->trigger();
+    EXPECT_TRUE(app->visibility_switch->isChecked());
+    EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
+}
+
+TEST_F(TrayOnX11, TheMenuHidesAndShowsTheControlWindowAndSwitchesProfiles) {
+    Tray& tray = *app->tray();
+    tray.refresh();
+    item(*tray.menu(), QStringLiteral("Hide Control Window"))->trigger();
+    EXPECT_FALSE(root.isVisible());
+    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(root.winId()); }));
+    // The program goes on without its window, and the crosshair stays.
+    EXPECT_TRUE(client.is_viewable(app->overlay->winId()));
+    tray.refresh();
+    item(*tray.menu(), QStringLiteral("Show Control Window"))->trigger();
+    EXPECT_TRUE(root.isVisible());
+
+    tray.refresh();
+    QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
+    item(*profiles, QStringLiteral("Sniper"))->trigger();
+    EXPECT_EQ(app->current_profile_name, QStringLiteral("Sniper"));
+    EXPECT_EQ(app->profile_dropdown->currentText(), QStringLiteral("Sniper"));
+    EXPECT_EQ(app->current_skin, 1);
+    tray.refresh();
+    EXPECT_TRUE(item(*profiles, QStringLiteral("Sniper"))->isChecked());
+}
+
+}  // namespace
+}  // namespace trelvo::test
