@@ -14,10 +14,12 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     trelvo::apply_dark_theme(app);
-    // Qt keeps up to 10 MiB of pixmaps it may draw again (a file dialog's icons, pieces of the
-    // style), and over hours of dialogs the cache fills and stays full; these windows need
-    // far less.
-    QPixmapCache::setCacheLimit(1024);
+    // No pixmap cache. The style and the icons cache their pieces under keys that are new for
+    // every window (the palette's and the icons' serial numbers are in them), and with Qt 6.4
+    // each dialog or studio window so drawn left 5 to 8 KiB behind for good, even with the
+    // cache at 1 MiB and after QPixmapCache::clear(). Drawing those pieces anew costs little
+    // in windows this small.
+    QPixmapCache::setCacheLimit(0);
     // The overlay is a window too; the program ends with the control window alone.
     app.setQuitOnLastWindowClosed(false);
 

@@ -1,9 +1,11 @@
+#include <QAccessibleWidget>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QShowEvent>
+#include <QTreeView>
 
 #include "ui/dialogs.h"
 #include "ui/window_placement.h"
@@ -32,8 +34,30 @@ private:
     std::function<QRect()> keep_clear_;
 };
 
+// Qt 6.4's accessible interface of a tree view makes a new interface for a child each time
+// one is asked for and never frees it. While accessibility is on (a screen reader, or the
+// soak's AT-SPI client), every selection change in a file dialog asks the hidden detail
+// view for one, so each typed file name left some hundred interfaces behind for good. That
+// view is shown to assistive tools as a plain widget, without items; the list view, the one
+// the dialogs show, keeps its items.
+QAccessibleInterface* file_dialog_tree_accessible(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String("QTreeView")) return nullptr;
+    auto* view = static_cast<QTreeView*>(object);
+    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QFileDialog*>(w)) return new QAccessibleWidget(view, QAccessible::Tree);
+    return nullptr;
+}
+
 class QtDialogs final : public Dialogs {
 public:
+    QtDialogs() {
+        static const bool installed = [] {
+            QAccessible::installFactory(file_dialog_tree_accessible);
+            return true;
+        }();
+        (void)installed;
+    }
+
     void keep_clear_of(std::function<QRect()> area) override { keep_clear_ = std::move(area); }
 
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override {

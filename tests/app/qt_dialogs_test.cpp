@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <deque>
 #include <functional>
 
@@ -118,6 +120,28 @@ TEST(SaveFileDialog, OffersOnlyTheGivenTypeAndProposesTheGivenName) {
     EXPECT_EQ(dialogs->save_file(nullptr, "Default.trv", filter, "trv"), std::nullopt);
     EXPECT_EQ(filters, QStringList{filter});
     EXPECT_EQ(proposed, "Default.trv");
+}
+
+// Qt 6.4's tree view interface registers a new interface for every child it is asked for and
+// never frees it; with a screen reader on, each selection change in a file dialog asks its
+// detail view for one. The program's dialogs must hand out the same child each time.
+TEST(FileDialogAccessibility, DetailViewAskedTwiceForAChildGivesTheSameOne) {
+    const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
+    QTemporaryDir dir;
+    QFile file(dir.filePath("one.trv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFileDialog dialog(nullptr, QString(), dir.path(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* detail = dialog.findChild<QTreeView*>();
+    ASSERT_NE(detail, nullptr);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(detail);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->childCount(), 0);
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* first = view->child(i);
+        EXPECT_EQ(view->child(i), first) << "child " << i;
+    }
 }
 
 }  // namespace
