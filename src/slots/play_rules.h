@@ -24,7 +24,6 @@ public:
     bool on_button(bool pressed, bool in_game);
     /// A new mode shows the crosshair again.
     void set_mode(HideWhileAiming mode);
-    HideWhileAiming mode() const { return mode_; }
     bool hidden() const { return hidden_; }
 
 private:
@@ -41,7 +40,6 @@ public:
     bool on_press(std::string_view name, bool in_game);
     /// A new key, or none, ends a pause.
     void set_key(std::optional<std::string> key);
-    const std::optional<std::string>& key() const { return key_; }
     bool paused() const { return paused_; }
 
 private:
