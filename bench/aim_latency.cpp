@@ -18,7 +18,10 @@
 #include "app/crosshair_app.h"
 #include "focused_window.h"
 #include "latency_stats.h"
+#include "overlay_watch.h"
+#include "trace_split.h"
 #include "overlay/overlay_window.h"
+#include "platform/latency_trace.h"
 #include "platform/window_effects.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -37,45 +40,37 @@ constexpr double budget_p99_ms = 8.0;
 constexpr auto give_up = std::chrono::seconds(2);
 constexpr unsigned right_button = 3;
 
-bool viewable(Display* dpy, Window w) {
-    XWindowAttributes a;
-    return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
-}
-
-bool wait_for(Display* dpy, Window w, bool shown, Clock::time_point start) {
-    while (viewable(dpy, w) != shown) {
-        if (Clock::now() - start > give_up) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    return true;
-}
-
 /// Right presses over the focused window of another connection; the milliseconds until each
-/// unmapped the overlay, or nothing when one never did.
-std::vector<double> measure(const trelvo::test::FocusedWindow& game, Window overlay) {
+/// unmapped the overlay, or nothing when one never did. press_ns gets when each was sent.
+std::vector<double> measure(const trelvo::test::FocusedWindow& game, Window overlay,
+                            std::vector<std::int64_t>& press_ns) {
     std::vector<double> ms;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!game.ready() || !dpy) return ms;
+    trelvo::bench::OverlayWatch watch(overlay);
+    Display* dpy = watch.display();
+    if (!game.ready() || !watch.ready()) return ms;
     // The pointer over the game, away from the crosshair, as a player aims.
     XWarpPointer(dpy, None, game.window(), 0, 0, 0, 0, 20, 20);
     XSync(dpy, False);
+    const auto hidden = [&] { return !watch.viewable(); };
+    const auto shown = [&] { return watch.viewable(); };
     for (int i = 0; i < presses; ++i) {
         auto start = Clock::now();
+        press_ns.push_back(trelvo::trace::now_ns());
         XTestFakeButtonEvent(dpy, right_button, True, CurrentTime);
         XFlush(dpy);
-        if (!wait_for(dpy, overlay, false, start)) break;
+        if (!watch.wait_until(hidden, start + give_up)) break;
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         start = Clock::now();
+        press_ns.push_back(trelvo::trace::now_ns());
         XTestFakeButtonEvent(dpy, right_button, False, CurrentTime);
         XFlush(dpy);
-        if (!wait_for(dpy, overlay, true, start)) {
+        if (!watch.wait_until(shown, start + give_up)) {
             ms.clear();
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    XCloseDisplay(dpy);
     return ms;
 }
 
@@ -117,11 +112,15 @@ int main(int argc, char** argv) {
     const Window overlay = crosshair.overlay->winId();
 
     std::vector<double> ms, reference;
+    std::vector<std::int64_t> press_ns;
+    std::vector<trelvo::trace::Mark> marks;
     std::thread presser([&] {
         trelvo::test::FocusedWindow game;
         // The program has seen the game take the focus (Qt tells of it after a short delay).
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        ms = measure(game, overlay);
+        trelvo::trace::start(presses * 2 * 16);
+        ms = measure(game, overlay, press_ns);
+        marks = trelvo::trace::stop();
         // The presses the game got meanwhile are still queued for it.
         while (game.received_button(right_button, 0)) {
         }
@@ -145,5 +144,15 @@ int main(int argc, char** argv) {
     std::printf(
         "  reference, the same press reaching the focused window: p50 %.2f ms   p99 %.2f ms\n",
         percentile(reference, 50), percentile(reference, 99));
+    // Presses only: each release that follows one is its own press in the trace.
+    std::vector<std::int64_t> presses_only;
+    std::vector<trelvo::trace::Mark> press_marks;
+    for (std::size_t i = 0; i < press_ns.size(); i += 2) presses_only.push_back(press_ns[i]);
+    for (const auto& m : marks) {
+        const auto after = std::upper_bound(press_ns.begin(), press_ns.end(), m.ns);
+        if (after != press_ns.begin() && (after - press_ns.begin() - 1) % 2 == 0)
+            press_marks.push_back(m);
+    }
+    trelvo::bench::print_trace_split(press_marks, presses_only, ms);
     return 0;
 }

@@ -18,7 +18,10 @@
 #include "app/crosshair_app.h"
 #include "focused_window.h"
 #include "latency_stats.h"
+#include "overlay_watch.h"
+#include "trace_split.h"
 #include "overlay/overlay_window.h"
+#include "platform/latency_trace.h"
 #include "platform/window_effects.h"
 #include "test_profiles.h"
 #include "ui/dialogs.h"
@@ -74,28 +77,27 @@ std::vector<double> measure_reference(FocusedWindow& game) {
 }
 
 /// Presses alternately "6" (a custom slot: 200 pixels, white centre) and "1" (50, green) in a
-/// focused window of another connection; the milliseconds until each showed, or -1.
-std::vector<double> measure(FocusedWindow& game, Window overlay) {
+/// focused window of another connection; the milliseconds until each showed, or nothing.
+/// press_ns gets when each was sent.
+std::vector<double> measure(FocusedWindow& game, Window overlay,
+                            std::vector<std::int64_t>& press_ns) {
     std::vector<double> ms;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!game.ready() || !dpy) return ms;
+    trelvo::bench::OverlayWatch watch(overlay);
+    if (!game.ready() || !watch.ready()) return ms;
+    Display* dpy = watch.display();
     const Look slot6{200, 0xFFFFFF}, slot1{50, 0x00FF00};
     for (int i = 0; i < presses; ++i) {
         const bool custom = i % 2 == 0;
         const auto start = Clock::now();
+        press_ns.push_back(trelvo::trace::now_ns());
         game.tap(custom ? "6" : "1");
-        while (!shows(dpy, overlay, custom ? slot6 : slot1)) {
-            if (Clock::now() - start > give_up) {
-                XCloseDisplay(dpy);
-                return {};
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+        if (!watch.wait_until([&] { return shows(dpy, overlay, custom ? slot6 : slot1); },
+                              start + give_up))
+            return {};
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         // Idle between presses, as between weapon changes.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    XCloseDisplay(dpy);
     return ms;
 }
 
@@ -125,11 +127,15 @@ int main(int argc, char** argv) {
     const Window overlay = crosshair.overlay->winId();
 
     std::vector<double> ms, reference;
+    std::vector<std::int64_t> press_ns;
+    std::vector<trelvo::trace::Mark> marks;
     std::thread presser([&] {
         // The program is up and drawing before the first press.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         FocusedWindow game;
-        ms = measure(game, overlay);
+        trelvo::trace::start(presses * 16);
+        ms = measure(game, overlay, press_ns);
+        marks = trelvo::trace::stop();
         // Its presses are still queued for it; the reference starts with an empty queue.
         while (game.received("6", 0) || game.received("1", 0)) {
         }
@@ -152,5 +158,6 @@ int main(int argc, char** argv) {
     std::printf(
         "  reference, the same press reaching the focused window: p50 %.2f ms   p99 %.2f ms\n",
         percentile(reference, 50), percentile(reference, 99));
+    trelvo::bench::print_trace_split(marks, press_ns, ms);
     return 0;
 }

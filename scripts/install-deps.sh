@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins
-  libx11-dev libxext-dev libxi-dev libxtst-dev
+  libx11-dev libxext-dev libxi-dev libxtst-dev libxdamage-dev
   nlohmann-json3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils x11-xkb-utils trayer
@@ -14,7 +14,7 @@ packages=(
   python3-gi gir1.2-atspi-2.0 python3-xlib at-spi2-core dbus-daemon
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-x86-64-posix wine wine64
-  dpkg-dev file ninja-build zip unzip desktop-file-utils
+  dpkg-dev file ninja-build zip unzip desktop-file-utils ccache
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "overlay/skins.h"
 #include "platform/autostart.h"
 #include "platform/keyboard_hook.h"
+#include "platform/latency_trace.h"
 #include "platform/window_effects.h"
 #include "profiles/config_file.h"
 #include "settings/settings_file.h"
@@ -149,6 +150,7 @@ void CrosshairApp::show_overlay_as_due() {
     } else {
         overlay->hide();
     }
+    trace::mark(trace::Point::visibility_set);
 }
 
 void CrosshairApp::toggle_move() {
@@ -195,6 +197,7 @@ void CrosshairApp::draw_skin() {
 }
 
 void CrosshairApp::change_skin(SlotNumber skin_num) {
+    trace::mark(trace::Point::change_skin);
     if (is_custom_slot(skin_num)) {
         // An empty custom slot is composed in the studio; the crosshair stays as it is.
         if (!live.custom_photos.contains(skin_num)) {
@@ -205,6 +208,7 @@ void CrosshairApp::change_skin(SlotNumber skin_num) {
     } else {
         set_overlay_size(normal_size);
     }
+    trace::mark(trace::Point::geometry_set);
     current_skin = skin_num;
     draw_skin();
     return_focus();

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/crosshair_app.h"
+#include "platform/latency_trace.h"
 #include "slots/bind_button.h"
 #include "slots/bind_table.h"
 #include "slots/slot_row.h"
@@ -62,7 +63,12 @@ void CrosshairApp::update_bind_ui(SlotNumber skin_num, const QString& display_te
 void CrosshairApp::safe_change_skin(SlotNumber skin_num) {
     if (!overlay_visible || typing_watch_->typing()) return;
     QMetaObject::invokeMethod(
-        this, [this, skin_num] { change_skin(skin_num); }, Qt::QueuedConnection);
+        this,
+        [this, skin_num] {
+            trace::mark(trace::Point::ui_arrival);
+            change_skin(skin_num);
+        },
+        Qt::QueuedConnection);
 }
 
 void CrosshairApp::end_bind_capture() {

@@ -7,6 +7,7 @@
 
 #include "app/crosshair_app.h"
 #include "platform/autostart.h"
+#include "platform/latency_trace.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
 #include "slots/bind_table.h"
@@ -38,7 +39,12 @@ void CrosshairApp::setup_play_settings() {
     // The hook's thread only posts; the overlay reads the gate's state when the post arrives.
     play_gate_ = std::make_unique<PlayGate>([this] {
         QMetaObject::invokeMethod(
-            this, [this] { show_overlay_as_due(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                trace::mark(trace::Point::ui_arrival);
+                show_overlay_as_due();
+            },
+            Qt::QueuedConnection);
     });
     const Settings& now = settings_->settings();
     play_gate_->set_hide_while_aiming(now.hide_while_aiming);

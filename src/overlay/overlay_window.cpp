@@ -4,6 +4,7 @@
 
 #include "overlay/colour_key.h"
 #include "overlay/device_pixels.h"
+#include "platform/latency_trace.h"
 #include "platform/window_effects.h"
 
 namespace trelvo {
@@ -14,6 +15,11 @@ OverlayWindow::OverlayWindow(WindowEffects& effects) : QWidget(nullptr), effects
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setWindowTitle(QStringLiteral("Trelvo Crosshair Overlay"));
+    if (effects_.presents_frames()) setAttribute(Qt::WA_PaintOnScreen);
+}
+
+QPaintEngine* OverlayWindow::paintEngine() const {
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
 void OverlayWindow::set_frame(QImage frame) {
@@ -22,7 +28,10 @@ void OverlayWindow::set_frame(QImage frame) {
     frame_.setDevicePixelRatio(devicePixelRatioF());
     visible_ = colour_key_region(frame_);
     effects_.apply_colour_key(*this, visible_);
-    update();
+    if (testAttribute(Qt::WA_PaintOnScreen)) effects_.present_frame(*this, frame_, visible_);
+    // Still set when the window system took the frame; otherwise Qt paints it.
+    if (!testAttribute(Qt::WA_PaintOnScreen)) update();
+    trace::mark(trace::Point::frame_set);
 }
 
 void OverlayWindow::set_device_geometry(const QRect& device) {
@@ -34,10 +43,13 @@ QRect OverlayWindow::device_geometry() const {
 }
 
 void OverlayWindow::paintEvent(QPaintEvent*) {
+    if (testAttribute(Qt::WA_PaintOnScreen)) return;
+    trace::mark(trace::Point::paint_begin);
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), Qt::black);
     p.drawImage(0, 0, frame_);
+    trace::mark(trace::Point::paint_end);
 }
 
 }  // namespace trelvo

@@ -27,6 +27,9 @@ public:
     /// Where the window lies in the screen's own pixels.
     QRect device_geometry() const;
 
+    /// None while the window system shows the frames itself.
+    QPaintEngine* paintEngine() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/key_names.h"
+#include "platform/latency_trace.h"
 
 namespace trelvo {
 
@@ -47,6 +48,7 @@ void HookCallbacks::set_input_filter(KeyboardHook::InputFilter filter) {
 }
 
 void HookCallbacks::deliver(std::string_view name, bool pressed) {
+    trace::mark(trace::Point::hook_event);
     std::vector<std::shared_ptr<Entry>> now;
     std::shared_ptr<const KeyboardHook::InputFilter> filter;
     {

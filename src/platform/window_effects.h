@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class QImage;
 class QRegion;
 class QWidget;
 
@@ -20,6 +21,15 @@ public:
     /// Shows only the pixels inside region (the frame's non-black pixels, in the screen's own
     /// pixels, whatever the desktop's scale); an empty region shows nothing at all.
     virtual void apply_colour_key(QWidget& overlay, const QRegion& region) = 0;
+
+    /// Whether present_frame() puts the overlay's pixels on the screen itself, so that the
+    /// toolkit never paints the overlay; decided before the overlay is created.
+    virtual bool presents_frames() const { return false; }
+
+    /// Shows frame (the screen's own pixels, one for one) as the realised overlay's content;
+    /// region is what the colour key lets through, the only pixels that are ever seen.
+    virtual void present_frame(QWidget& /*overlay*/, const QImage& /*frame*/,
+                               const QRegion& /*region*/) {}
 
     /// Makes every pixel of the realised overlay pass mouse input to the window beneath.
     virtual void apply_click_through(QWidget& overlay) = 0;

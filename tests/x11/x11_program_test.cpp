@@ -52,7 +52,13 @@ protected:
     void end(QProcess& process) {
         switch (GetParam()) {
             case Ending::close_button: {
-                const auto window = client.find_named("Trelvo Crosshair");
+                // The crosshair may reach the screen before the control window does, and the
+                // window manager closes only a window it has framed.
+                std::optional<XWindow> window;
+                wait_without_events([&] {
+                    window = client.find_named("Trelvo Crosshair");
+                    return window && client.frame_geometry(*window) != client.geometry(*window);
+                });
                 ASSERT_TRUE(window) << "no control window on screen";
                 client.request_close(*window);
                 break;

@@ -11,13 +11,15 @@ if(NOT TARGET trelvo_key_names)
 endif()
 if(NOT TARGET trelvo_hook_callbacks)
     add_library(trelvo_hook_callbacks STATIC ${_trelvo_src}/platform/keyboard_hook.h
-                ${_trelvo_src}/platform/hook_callbacks.h ${_trelvo_src}/platform/hook_callbacks.cpp)
+                ${_trelvo_src}/platform/hook_callbacks.h ${_trelvo_src}/platform/hook_callbacks.cpp
+                ${_trelvo_src}/platform/latency_trace.h ${_trelvo_src}/platform/latency_trace.cpp)
     target_include_directories(trelvo_hook_callbacks PUBLIC ${_trelvo_src})
     target_link_libraries(trelvo_hook_callbacks PUBLIC trelvo_key_names)
 endif()
 
 add_library(trelvo_win32_core STATIC
     ${_win32_core_dir}/win32_window.h ${_win32_core_dir}/win32_window.cpp
+    ${_win32_core_dir}/win32_active_window.h ${_win32_core_dir}/win32_active_window.cpp
     ${_win32_core_dir}/win32_identity.h ${_win32_core_dir}/win32_identity.cpp
     ${_win32_core_dir}/win32_autostart.h ${_win32_core_dir}/win32_autostart.cpp
     ${_win32_core_dir}/win32_key_names.h ${_win32_core_dir}/win32_key_names.cpp

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_window_effects.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QRegion>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -8,6 +9,7 @@
 
 // Xlib after Qt: its macros (Status, None, ...) break Qt's headers.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
 namespace trelvo {
@@ -19,11 +21,22 @@ Display* qt_display() {
     return x11 ? x11->display() : nullptr;
 }
 
+/// Whether a 32-bit pixel of QImage::Format_RGB32 is a pixel of this visual as it stands (its
+/// top byte unused).
+bool takes_rgb32(const Visual* visual, int depth) {
+    return visual && visual->c_class == TrueColor && depth == 24 &&
+           visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+           visual->blue_mask == 0xFF;
+}
+
 }  // namespace
 
 X11WindowEffects::X11WindowEffects() = default;
 
 X11WindowEffects::~X11WindowEffects() {
+    if (frame_gc_) {
+        if (Display* dpy = qt_display()) XFreeGC(dpy, static_cast<GC>(frame_gc_));
+    }
     notifier_.reset();
     if (watch_display_) XCloseDisplay(watch_display_);
 }
@@ -51,6 +64,69 @@ void X11WindowEffects::apply_colour_key(QWidget& overlay, const QRegion& region)
                          static_cast<unsigned short>(r.height())});
     XShapeCombineRectangles(dpy, overlay.winId(), ShapeBounding, 0, 0, rects.data(),
                             static_cast<int>(rects.size()), ShapeSet, YXBanded);
+    // No flush of its own: Xlib and Qt share one connection, and Qt's flush after the paint
+    // sends this request first, so shape, size and pixels leave together.
+}
+
+bool X11WindowEffects::presents_frames() const {
+    Display* dpy = qt_display();
+    if (!dpy) return false;
+    const int screen = DefaultScreen(dpy);
+    return takes_rgb32(DefaultVisual(dpy, screen), DefaultDepth(dpy, screen));
+}
+
+void X11WindowEffects::present_frame(QWidget& overlay, const QImage& frame,
+                                     const QRegion& region) {
+    Display* dpy = qt_display();
+    const Window w = overlay.winId();
+    if (!dpy || frame.isNull()) return;
+    if (!frame_gc_) {
+        // Qt chose the window's visual; one that does not take the frame's pixels as they are
+        // leaves the painting to Qt.
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, w, &a) || !takes_rgb32(a.visual, a.depth)) {
+            overlay.setAttribute(Qt::WA_PaintOnScreen, false);
+            overlay.update();
+            return;
+        }
+        frame_depth_ = a.depth;
+    }
+    // The frame becomes the window's background: a resize needs no new buffer of Qt's, and
+    // the server itself repaints whatever is exposed, with no round trip to the program.
+    // Premultiplied, each pixel is what Qt's source-mode paint over black would have left.
+    const QImage pixels = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto width = static_cast<unsigned>(pixels.width());
+    const auto height = static_cast<unsigned>(pixels.height());
+    const Pixmap pixmap = XCreatePixmap(dpy, w, width, height, static_cast<unsigned>(frame_depth_));
+    if (!frame_gc_) frame_gc_ = XCreateGC(dpy, pixmap, 0, nullptr);
+    XImage* image = XCreateImage(dpy, nullptr, static_cast<unsigned>(frame_depth_), ZPixmap, 0,
+                                 const_cast<char*>(reinterpret_cast<const char*>(pixels.bits())),
+                                 width, height, 32, static_cast<int>(pixels.bytesPerLine()));
+    if (image) {
+        image->byte_order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
+        // Only what the shape lets through is ever seen, so only that is sent: a thin
+        // crosshair is a few kilobytes instead of the whole square. Past a few dozen pieces
+        // the requests would cost more than the pixels they spare.
+        constexpr int most_pieces = 64;
+        const auto put = [&](const QRect& r) {
+            if (r.isEmpty()) return;
+            XPutImage(dpy, pixmap, static_cast<GC>(frame_gc_), image, r.x(), r.y(), r.x(), r.y(),
+                      static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()));
+        };
+        if (region.rectCount() <= most_pieces) {
+            for (const QRect& r : region) put(r.intersected(pixels.rect()));
+        } else {
+            put(region.boundingRect().intersected(pixels.rect()));
+        }
+        // The pixels are the QImage's, not Xlib's to free.
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    XSetWindowBackgroundPixmap(dpy, w, pixmap);
+    XClearWindow(dpy, w);
+    // The server keeps the background for as long as the window has it.
+    XFreePixmap(dpy, pixmap);
+    // One flush for the whole change: Qt's resize before it, the shape and these pixels.
     XFlush(dpy);
 }
 

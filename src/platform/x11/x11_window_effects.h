@@ -18,6 +18,8 @@ public:
 
     void prepare_overlay(QWidget& overlay) override;
     void apply_colour_key(QWidget& overlay, const QRegion& region) override;
+    bool presents_frames() const override;
+    void present_frame(QWidget& overlay, const QImage& frame, const QRegion& region) override;
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
     void set_app_identity(const QString& id) override;
@@ -31,6 +33,9 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     QPointer<QWidget> overlay_;
     unsigned long overlay_id_ = 0;
+    // The graphics context for the overlay's depth, made with its first frame.
+    void* frame_gc_ = nullptr;
+    int frame_depth_ = 0;
 };
 
 }  // namespace trelvo

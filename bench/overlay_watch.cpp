@@ -1,0 +1,59 @@
+#include "overlay_watch.h"
+
+#include <poll.h>
+
+// Xlib last: its macros clash with the standard library's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/shape.h>
+
+namespace trelvo::bench {
+
+OverlayWatch::OverlayWatch(unsigned long window) : window_(window) {
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_) return;
+    XSelectInput(dpy_, window_, StructureNotifyMask);
+    XShapeSelectInput(dpy_, window_, ShapeNotifyMask);
+    int damage_error = 0;
+    if (XDamageQueryExtension(dpy_, &damage_event_, &damage_error))
+        damage_ = XDamageCreate(dpy_, window_, XDamageReportNonEmpty);
+    XSync(dpy_, False);
+}
+
+OverlayWatch::~OverlayWatch() {
+    if (!dpy_) return;
+    if (damage_) XDamageDestroy(dpy_, damage_);
+    XCloseDisplay(dpy_);
+}
+
+bool OverlayWatch::viewable() const {
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable;
+}
+
+bool OverlayWatch::drain(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (!XPending(dpy_)) {
+        pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+        if (left.count() <= 0 || poll(&fd, 1, int(left.count()) + 1) <= 0) return false;
+    }
+    while (XPending(dpy_)) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        // Each drawing is announced once until the damage is taken away again.
+        if (damage_ && ev.type == damage_event_ + XDamageNotify)
+            XDamageSubtract(dpy_, damage_, None, None);
+    }
+    return true;
+}
+
+bool OverlayWatch::wait_until(const std::function<bool()>& done,
+                              std::chrono::steady_clock::time_point deadline) {
+    while (!done()) {
+        if (!drain(deadline)) return done();
+    }
+    return true;
+}
+
+}  // namespace trelvo::bench

@@ -1,0 +1,43 @@
+// The overlay as the X server reports it, waited for on events rather than by polling: a
+// poller's round trips would load the server and the second core that the program under
+// measurement needs.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+struct _XDisplay;
+
+namespace trelvo::bench {
+
+class OverlayWatch {
+public:
+    /// Watches window (of another connection) for map changes, configures, shape changes and
+    /// drawing.
+    explicit OverlayWatch(unsigned long window);
+    ~OverlayWatch();
+    OverlayWatch(const OverlayWatch&) = delete;
+    OverlayWatch& operator=(const OverlayWatch&) = delete;
+
+    bool ready() const { return dpy_ != nullptr; }
+    _XDisplay* display() const { return dpy_; }
+
+    /// Whether the server reports the window mapped and viewable.
+    bool viewable() const;
+
+    /// Returns once done() holds, checking it now and after each event; false when it still
+    /// did not hold by deadline.
+    bool wait_until(const std::function<bool()>& done,
+                    std::chrono::steady_clock::time_point deadline);
+
+private:
+    /// Takes every event queued now; false when none came before deadline.
+    bool drain(std::chrono::steady_clock::time_point deadline);
+
+    _XDisplay* dpy_ = nullptr;
+    unsigned long window_ = 0;
+    unsigned long damage_ = 0;
+    int damage_event_ = 0;
+};
+
+}  // namespace trelvo::bench
