@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fake/fake_keyboard_hook.h"
+#include "platform/latency_trace.h"
 
 namespace trelvo {
 namespace {
@@ -94,6 +95,33 @@ TEST(FakeKeyboardHook, DeliversOnItsOwnThread) {
     hook.press("a");
     EXPECT_EQ(seen, hook.thread_id());
     EXPECT_NE(seen, std::this_thread::get_id());
+}
+
+// The trace the latency benchmarks read: a press is marked as it is delivered, marks from
+// several threads all come back up to the capacity and none past it, and nothing is kept
+// while it is off.
+TEST(LatencyTrace, KeepsEveryThreadsMarksUpToItsCapacityAndNothingWhileOff) {
+    HookCallbacks c;
+    c.deliver("2");
+    trace::start(3);
+    c.deliver("2");
+    std::thread other([] {
+        trace::mark(trace::Point::ui_arrival);
+        trace::mark(trace::Point::paint_end);
+        trace::mark(trace::Point::paint_end);
+    });
+    other.join();
+    std::vector<trace::Mark> marks = trace::stop();
+    c.deliver("2");
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].point, trace::Point::hook_event);
+    EXPECT_EQ(marks[1].point, trace::Point::ui_arrival);
+    EXPECT_EQ(marks[2].point, trace::Point::paint_end);
+    EXPECT_LE(marks[0].ns, marks[1].ns);
+    EXPECT_LE(marks[1].ns, trace::now_ns());
+
+    trace::start(8);
+    EXPECT_TRUE(trace::stop().empty()) << "a new start kept the marks of the last one";
 }
 
 }  // namespace
