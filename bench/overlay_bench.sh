@@ -2,7 +2,13 @@
 # Start-up time, memory and idle cost of the real program on its own Xvfb screen with openbox.
 # Prints each figure beside its budget; fails only when a figure could not be measured.
 #
-#   overlay_bench.sh [PROGRAM]     (default: build-x11/trelvo_crosshair of this checkout)
+#   overlay_bench.sh [--centre-on VALUE] [PROGRAM]
+#                                  (default: build-x11/trelvo_crosshair of this checkout)
+#
+# With --centre-on the program runs from a fresh folder whose trelvo_settings.json holds
+# "centre_on": VALUE ("primary", "active_window" or a screen's name). With "active_window" a
+# window of another client has the focus through the idle measurement, once the crosshair has
+# come onto it, so that the program follows it the whole time.
 set -u
 
 readonly here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -16,16 +22,33 @@ if [[ ${1:-} != --on-display ]]; then
         bash "${BASH_SOURCE[0]}" --on-display "$@"
 fi
 shift
+centre_on=""
+if [[ ${1:-} == --centre-on ]]; then
+    [[ -n ${2:-} ]] || { echo "overlay_bench: --centre-on needs a value" >&2; exit 2; }
+    centre_on=$2
+    shift 2
+fi
 program=$(realpath "${1:-$repo/build-x11/trelvo_crosshair}")
 [[ -x $program ]] || { echo "overlay_bench: no program at $program" >&2; exit 1; }
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/overlay-bench.XXXXXX")
 program_pid=""
+game_pid=""
 cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
     rm -rf "$workdir"
 }
 trap cleanup EXIT
+
+if [[ -n $centre_on ]]; then
+    # A copy keeps its files beside itself, so the settings written here are the ones it reads.
+    mkdir "$workdir/app"
+    cp "$program" "$workdir/app/"
+    [[ -d $(dirname "$program")/resources ]] && cp -r "$(dirname "$program")/resources" "$workdir/app/"
+    printf '{"centre_on": "%s"}\n' "$centre_on" >"$workdir/app/trelvo_settings.json"
+    program=$workdir/app/$(basename "$program")
+fi
 
 probe=$workdir/overlay_probe
 g++ -std=c++20 -O2 -Wall -Wextra -Werror "$here/overlay_probe.cpp" -lX11 -o "$probe" ||
@@ -62,6 +85,7 @@ per_thread_switches() {
 
 echo "program: $program"
 echo "screen:  1920x1080 on Xvfb $DISPLAY with openbox"
+[[ -n $centre_on ]] && echo "centre on: $centre_on"
 
 times=()
 for ((i = 0; i < start_runs; ++i)); do
@@ -75,6 +99,18 @@ printf 'start -> first overlay frame: median %s ms of %d runs (%s)   budget <= 3
 "$program" &
 program_pid=$!
 "$probe" wait || { echo "overlay_bench: the program did not come up" >&2; exit 1; }
+if [[ $centre_on == active_window ]]; then
+    "$probe" game 600 300 640 480 >"$workdir/game" &
+    game_pid=$!
+    for ((i = 0; i < 200; ++i)); do
+        grep -q ready "$workdir/game" && break
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    grep -q ready "$workdir/game" ||
+        { echo "overlay_bench: the crosshair did not follow the game window" >&2; exit 1; }
+    echo "game window: 640x480 focused, the crosshair on its centre"
+fi
 sleep "$settle_seconds"
 rss_kib=$(awk '/^VmRSS:/ { print $2 }' /proc/"$program_pid"/status)
 [[ -n $rss_kib ]] || { echo "overlay_bench: no VmRSS" >&2; exit 1; }

@@ -5,6 +5,10 @@
 //                                           stops it
 //   overlay_probe wait                      returns once the overlay's frame and the control
 //                                           window are on screen
+//   overlay_probe game X Y WIDTH HEIGHT     maps a window there and makes it the active one,
+//                                           as a windowed game; prints "ready" once the
+//                                           crosshair shows on its centre, then stays until
+//                                           ended
 //
 // The first frame is there when the screen's centre pixel, the centre of the starting
 // crosshair, reads #00FF00 from the root window.
@@ -17,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,14 +33,17 @@ constexpr auto timeout = std::chrono::seconds(10);
 constexpr unsigned long green = 0x00FF00;
 const char* const control_title = "Trelvo Crosshair";
 
-unsigned long centre_pixel(Display* dpy) {
-    const int screen = DefaultScreen(dpy);
-    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), DisplayWidth(dpy, screen) / 2,
-                              DisplayHeight(dpy, screen) / 2, 1, 1, AllPlanes, ZPixmap);
+unsigned long pixel_at(Display* dpy, int x, int y) {
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return 0;
     const unsigned long value = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return value & 0xFFFFFF;  // a 24-bit TrueColor screen, as Xvfb's
+}
+
+unsigned long centre_pixel(Display* dpy) {
+    const int screen = DefaultScreen(dpy);
+    return pixel_at(dpy, DisplayWidth(dpy, screen) / 2, DisplayHeight(dpy, screen) / 2);
 }
 
 // Blocks until the connection has input or the wait ends; false when nothing came.
@@ -142,12 +150,73 @@ int wait_shown(Display* dpy) {
     return 1;
 }
 
+bool mapped(Display* dpy, Window w, Clock::time_point deadline) {
+    while (Clock::now() < deadline) {
+        if (!wait_for_input(dpy, 50)) continue;
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == MapNotify && ev.xmap.window == w) return true;
+    }
+    return false;
+}
+
+int play_game(Display* dpy, int x, int y, int width, int height) {
+    const int screen = DefaultScreen(dpy);
+    const Window w =
+        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, unsigned(width), unsigned(height), 0,
+                            BlackPixel(dpy, screen), WhitePixel(dpy, screen));
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(dpy, w, &hints);
+    XStoreName(dpy, w, "windowed game");
+    XSelectInput(dpy, w, StructureNotifyMask);
+    XMapWindow(dpy, w);
+    const Clock::time_point deadline = Clock::now() + timeout;
+    if (!mapped(dpy, w, deadline)) {
+        std::fprintf(stderr, "overlay_probe: the game window was not mapped\n");
+        return 1;
+    }
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2;  // from a pager: the window manager does as asked
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(dpy, False);
+    // The window manager may have placed it elsewhere: its centre is asked of the server.
+    while (Clock::now() < deadline) {
+        int cx = 0, cy = 0;
+        Window child = 0;
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy, w, &a) &&
+            XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), a.width / 2, a.height / 2, &cx,
+                                  &cy, &child) &&
+            pixel_at(dpy, cx, cy) == green) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            for (;;) pause();
+        }
+        usleep(10'000);
+    }
+    std::fprintf(stderr, "overlay_probe: the crosshair did not come onto the game window\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "launch" && argc > 2) || (mode == "wait" && argc == 2))) {
-        std::fprintf(stderr, "usage: %s launch PROGRAM [ARGS...] | %s wait\n", argv[0], argv[0]);
+    if (!((mode == "launch" && argc > 2) || (mode == "wait" && argc == 2) ||
+          (mode == "game" && argc == 6))) {
+        std::fprintf(stderr,
+                     "usage: %s launch PROGRAM [ARGS...] | %s wait | %s game X Y WIDTH HEIGHT\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);
@@ -155,7 +224,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "overlay_probe: cannot open display\n");
         return 1;
     }
-    const int status = mode == "launch" ? launch(dpy, argv + 2) : wait_shown(dpy);
+    const int status = mode == "launch" ? launch(dpy, argv + 2)
+                       : mode == "wait" ? wait_shown(dpy)
+                                        : play_game(dpy, std::atoi(argv[2]), std::atoi(argv[3]),
+                                                    std::atoi(argv[4]), std::atoi(argv[5]));
     XCloseDisplay(dpy);
     return status;
 }

@@ -7,9 +7,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QWidget>
 
+#include "app/centre_keeper.h"
 #include "desktop/tray.h"
 #include "overlay/device_pixels.h"
 #include "overlay/overlay_window.h"
@@ -53,13 +53,7 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     dialogs().keep_clear_of([this] { return keep_clear_area(); });
     setup_frame();
     create_overlay();
-    const QSize screen = device_size(*QGuiApplication::primaryScreen());
-    screen_w = screen.width();
-    screen_h = screen.height();
-    const Origin o = centred_origin(screen_w, screen_h, size);
-    x = o.x;
-    y = o.y;
-    update_position();
+    setup_centring();
     // Beside the crosshair, which stays above every window, rather than where a window
     // manager would centre it, under the crosshair.
     place_top_level(root, nullptr, keep_clear_area());
@@ -171,9 +165,7 @@ void CrosshairApp::setup_bindings() { qApp->installEventFilter(this); }
 
 void CrosshairApp::handle_arrow(int dx, int dy) {
     if (!is_moving) return;
-    x += dx;
-    y += dy;
-    update_position();
+    nudge_centre(dx, dy);
 }
 
 bool CrosshairApp::eventFilter(QObject* watched, QEvent* event) {

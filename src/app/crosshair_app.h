@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "overlay/placement.h"
+#include "platform/active_window.h"
 #include "platform/autostart.h"
 #include "platform/keyboard_hook.h"
 #include "profiles/profile.h"
@@ -28,6 +29,7 @@ namespace trelvo {
 
 class BindButton;
 class BindTable;
+class CentreKeeper;
 struct BindPosts;
 class Dialogs;
 class OverlayWindow;
@@ -53,6 +55,8 @@ struct AppServices {
     std::unique_ptr<KeyboardHook> hook;
     /// Starting at login; the system's own when none is given.
     std::unique_ptr<Autostart> autostart;
+    /// The focused window, for "Centre on: Active window"; the system's own when none is given.
+    std::unique_ptr<ActiveWindowSource> active_window;
 };
 
 /// The directory of packaged resources beside the executable if there is one, else the
@@ -75,6 +79,10 @@ public:
     void toggle_move();
     void setup_bindings();
     void handle_arrow(int dx, int dy);
+    /// Puts the crosshair where the "Centre on" setting says, with the player's nudge.
+    void recentre();
+    /// Moves the crosshair by the nudge of MOVE CROSSHAIR, which it keeps whatever the centre.
+    void nudge_centre(int dx, int dy);
 
     // Skin drawing and selection.
     void draw_skin();
@@ -209,6 +217,8 @@ private:
     /// Makes the system start the program at login as the settings say.
     std::optional<QString> apply_autostart(bool on);
     void setup_tray();
+    /// Centres the crosshair and follows the screens and, when asked, the active window.
+    void setup_centring();
     void build_rows_from(std::size_t first);
     /// Builds at once the rows that are still to come in later batches.
     void finish_rows();
@@ -220,6 +230,7 @@ private:
     std::unique_ptr<Tray> tray_;
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
+    std::unique_ptr<CentreKeeper> centring_;
     QVBoxLayout* skin_list_layout_ = nullptr;
     /// Rows of live.active_slots from this index on are still to be built; a later rebuild
     /// drops the batches of an earlier one.

@@ -12,8 +12,8 @@ namespace trelvo {
 /// Whether the crosshair hides while the aim button is down.
 enum class HideWhileAiming { off, hold, toggle };
 
-/// Where the crosshair is centred: the primary screen, the screen of the active window, or the
-/// screen of a given name.
+/// Where the crosshair is centred: the primary screen, the client area of the active window, or
+/// the screen of a given name.
 struct CentreOn {
     enum Kind { primary, active_window, screen };
     Kind kind = primary;

@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <array>
 
@@ -25,6 +28,17 @@ constexpr std::array aim_choices{
     AimChoice{HideWhileAiming::hold, "Hold right mouse button"},
     AimChoice{HideWhileAiming::toggle, "Toggle with right mouse button"},
 };
+
+// What an item of the "Centre on" menu stands for: the kind, and a screen's name.
+constexpr int centre_kind_role = Qt::UserRole;
+constexpr int centre_name_role = Qt::UserRole + 1;
+
+CentreOn centre_of_item(const QComboBox& menu, int index) {
+    const auto kind = CentreOn::Kind(menu.itemData(index, centre_kind_role).toInt());
+    if (kind == CentreOn::screen)
+        return CentreOn::on_screen(menu.itemData(index, centre_name_role).toString());
+    return {kind};
+}
 
 QString key_caption(const std::optional<QString>& key) {
     return key ? QStringLiteral("[%1]").arg(key->toUpper()) : QStringLiteral("[NONE]");
@@ -62,6 +76,21 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
         if (index < 0 || index >= int(aim_choices.size())) return;
         show_result(file_.set_hide_while_aiming(aim_choices[std::size_t(index)].value));
     });
+
+    centre_ = new QComboBox;
+    centre_->setAccessibleName(QStringLiteral("Centre on"));
+    centre_->setToolTip(QStringLiteral(
+        "Where the crosshair's centre is: the middle of the primary screen, of another screen, "
+        "or of the window that has the focus, for games played in a window; it follows that "
+        "window as it moves. While the program's own windows have the focus it stays where "
+        "the game was. A MOVE CROSSHAIR nudge is kept on whichever centre."));
+    form->addRow(label_for(QStringLiteral("Centre on"), centre_), centre_);
+    connect(centre_, &QComboBox::activated, this, [this](int index) { choose_centre(index); });
+    // Screens plugged in or out while the window is open.
+    for (auto change : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved}) {
+        connect(
+            qApp, change, this, [this] { fill_centre_choices(); }, Qt::QueuedConnection);
+    }
 
     pause_ = new QPushButton;
     pause_->setAccessibleName(QStringLiteral("Pause key"));
@@ -140,6 +169,7 @@ void SettingsWindow::show_settings() {
     const Settings& now = file_.settings();
     for (std::size_t i = 0; i < aim_choices.size(); ++i)
         if (aim_choices[i].value == now.hide_while_aiming) aiming_->setCurrentIndex(int(i));
+    fill_centre_choices();
     const QString caption = capturing_ ? QStringLiteral("...") : key_caption(now.pause_key);
     pause_->setText(caption);
     pause_->setAccessibleDescription(caption);
@@ -149,6 +179,43 @@ void SettingsWindow::show_settings() {
         const QSignalBlocker quiet(box);
         box->setChecked(value);
     }
+}
+
+void SettingsWindow::fill_centre_choices() {
+    const QSignalBlocker quiet(centre_);
+    const CentreOn now = file_.settings().centre_on;
+    centre_->clear();
+    const auto add = [&](const QString& text, const CentreOn& value) {
+        centre_->addItem(text);
+        const int i = centre_->count() - 1;
+        centre_->setItemData(i, int(value.kind), centre_kind_role);
+        centre_->setItemData(i, value.screen_name, centre_name_role);
+        if (value == now) centre_->setCurrentIndex(i);
+        return i;
+    };
+    add(QStringLiteral("Primary screen"), {});
+    bool listed = now.kind != CentreOn::screen;
+    auto* items = qobject_cast<QStandardItemModel*>(centre_->model());
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const CentreOn value = CentreOn::on_screen(s->name());
+        listed |= value == now;
+        const int i =
+            add(s->name().isEmpty() ? QStringLiteral("Unnamed screen") : s->name(), value);
+        // A screen named like one of the other choices, or not at all, cannot be held in the
+        // file; it is shown, greyed, with the reason.
+        if (const std::optional<QString> why = centre_on_error(value); why && items) {
+            items->item(i)->setEnabled(false);
+            centre_->setItemData(i, *why, Qt::ToolTipRole);
+        }
+    }
+    // The setting stays as written while its screen is away, and says so.
+    if (!listed) add(QStringLiteral("%1 (not connected)").arg(now.screen_name), now);
+    add(QStringLiteral("Active window"), {CentreOn::active_window});
+}
+
+void SettingsWindow::choose_centre(int index) {
+    if (index < 0 || index >= centre_->count()) return;
+    show_result(file_.set_centre_on(centre_of_item(*centre_, index)));
 }
 
 void SettingsWindow::capture_pause_key() {

@@ -39,6 +39,8 @@ public:
     ~SettingsWindow() override;
 
     QComboBox* hide_while_aiming() const { return aiming_; }
+    /// "Primary screen", each screen by its name, "Active window".
+    QComboBox* centre_on() const { return centre_; }
     QPushButton* pause_key() const { return pause_; }
     QCheckBox* outline() const { return outline_; }
     QCheckBox* autostart() const { return autostart_; }
@@ -51,6 +53,9 @@ public:
 
 private:
     void show_settings();
+    /// Lists the screens there are now, and the one the setting names when it is not there.
+    void fill_centre_choices();
+    void choose_centre(int index);
     void capture_pause_key();
     void take_pause_key(const QString& key);
     void show_result(const std::optional<QString>& failure);
@@ -61,6 +66,7 @@ private:
     const SettingsActions actions_;
     bool capturing_ = false;
     QComboBox* aiming_ = nullptr;
+    QComboBox* centre_ = nullptr;
     QPushButton* pause_ = nullptr;
     QCheckBox* outline_ = nullptr;
     QCheckBox* autostart_ = nullptr;

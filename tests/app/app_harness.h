@@ -14,6 +14,7 @@
 #include "app/crosshair_app.h"
 #include "fake_autostart.h"
 #include "overlay/overlay_window.h"
+#include "platform/fake/fake_active_window.h"
 #include "platform/fake/fake_keyboard_hook.h"
 #include "platform/fake/fake_window_effects.h"
 #include "scripted_dialogs.h"
@@ -25,22 +26,30 @@ namespace trelvo::test {
 inline QString source_resources() { return QStringLiteral(TRELVO_TEST_DATA "/../../resources"); }
 
 struct AppHarness {
-    /// config_text, when given, is written as the configuration file before the start.
+    /// config_text and settings_text, when given, are written as the configuration and the
+    /// settings file before the start.
     explicit AppHarness(const QByteArray& config_text = {},
-                        const QString& resource_dir = source_resources()) {
+                        const QString& resource_dir = source_resources(),
+                        const QByteArray& settings_text = {}) {
         if (!config_text.isEmpty()) write_config(config_text);
+        if (!settings_text.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("trelvo_settings.json")));
+            f.open(QIODevice::WriteOnly);
+            f.write(settings_text);
+        }
         auto fx = std::make_unique<FakeWindowEffects>();
         auto dl = std::make_unique<ScriptedDialogs>();
         auto kh = std::make_unique<FakeKeyboardHook>();
         auto as = std::make_unique<FakeAutostart>();
         autostart = as.get();
+        auto aw = std::make_unique<FakeActiveWindow>();
+        active_window = aw.get();
         effects = fx.get();
         hook = kh.get();
         dialogs = dl.get();
         app = std::make_unique<CrosshairApp>(
-            root,
-            AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir, std::move(kh),
-                        std::move(as)});
+            root, AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir, std::move(kh),
+                              std::move(as), std::move(aw)});
         root.show();
         root.activateWindow();
         (void)QTest::qWaitForWindowActive(&root);
@@ -85,6 +94,7 @@ struct AppHarness {
     ScriptedDialogs* dialogs = nullptr;
     FakeKeyboardHook* hook = nullptr;
     FakeAutostart* autostart = nullptr;
+    FakeActiveWindow* active_window = nullptr;
     std::unique_ptr<CrosshairApp> app;
 };
 

@@ -1,0 +1,116 @@
+// "Centre on": the crosshair's centre on the primary screen, a named screen or the active
+// window's client area, with the player's nudge kept on top of it.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/centre_keeper.h"
+#include "app/crosshair_app.h"
+#include "centring/centring.h"
+#include "overlay/device_pixels.h"
+#include "settings/settings_file.h"
+
+namespace trelvo {
+
+namespace {
+
+std::vector<ScreenArea> screen_areas(std::size_t& primary) {
+    std::vector<ScreenArea> areas;
+    primary = 0;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* s : screens) {
+        if (s == QGuiApplication::primaryScreen()) primary = areas.size();
+        // Qt keeps a screen's corner in the system's pixels and scales only its size.
+        areas.push_back({s->name(), QRect(s->geometry().topLeft(), device_size(*s))});
+    }
+    return areas;
+}
+
+}  // namespace
+
+CentreKeeper::CentreKeeper(CrosshairApp& app, ActiveWindowSource& source)
+    : app_(app), source_(source) {
+    for (QScreen* s : QGuiApplication::screens()) watch(s);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+        watch(s);
+        recentre_later();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { recentre_later(); });
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { recentre_later(); });
+}
+
+CentreKeeper::~CentreKeeper() { source_.stop(); }
+
+void CentreKeeper::watch(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this] { recentre_later(); });
+}
+
+// Qt may still move windows off a screen that goes, and change the primary, after it says so;
+// the crosshair is placed once that is over.
+void CentreKeeper::recentre_later() {
+    QMetaObject::invokeMethod(
+        this, [this] { app_.recentre(); }, Qt::QueuedConnection);
+}
+
+Origin CentreKeeper::origin(int size) const {
+    CentringInput in;
+    in.screens = screen_areas(in.primary);
+    in.centre_on = app_.settings().settings().centre_on;
+    in.game_window = game_window_;
+    in.offset = offset_;
+    in.size = size;
+    return overlay_origin(in);
+}
+
+void CentreKeeper::follow_setting() {
+    const bool wanted = app_.settings().settings().centre_on.kind == CentreOn::active_window;
+    if (wanted && !following_) {
+        following_ = true;
+        // The crosshair stays on the last game window while the program's own windows, the
+        // desktop or a panel have the focus, and while the active window cannot be read: the
+        // player who opens the control window or clicks the desktop between two rounds wants
+        // it where the game is. Before any game window, that is the primary screen.
+        source_.start([this](const std::optional<QRect>& area) {
+            if (!area || area->isEmpty()) return;
+            game_window_ = area;
+            app_.recentre();
+        });
+    } else if (!wanted && following_) {
+        following_ = false;
+        source_.stop();
+        // A window seen in an earlier spell may have moved or closed since.
+        game_window_.reset();
+    }
+}
+
+void CrosshairApp::setup_centring() {
+    if (!services_.active_window) services_.active_window = make_active_window_source();
+    centring_ = std::make_unique<CentreKeeper>(*this, *services_.active_window);
+    settings_->add_listener([this](Setting changed, const Settings&) {
+        if (changed != Setting::centre_on) return;
+        // The nudge is kept: a player who moved the crosshair to match the game's own
+        // crosshair wants that correction on the new centre too.
+        centring_->follow_setting();
+        recentre();
+    });
+    centring_->follow_setting();
+    recentre();
+}
+
+void CrosshairApp::recentre() {
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QSize screen = device_size(*primary);
+        screen_w = screen.width();
+        screen_h = screen.height();
+    }
+    const Origin o = centring_->origin(size);
+    x = o.x;
+    y = o.y;
+    update_position();
+}
+
+void CrosshairApp::nudge_centre(int dx, int dy) {
+    centring_->nudge({dx, dy});
+    recentre();
+}
+
+}  // namespace trelvo
