@@ -2,6 +2,8 @@
 # Runs the CTest layers named by label in one build; a layer with no tests fails.
 #
 #   ctest_layers.sh BUILD_DIR HEADING_PREFIX LAYER...
+# TRELVO_CTEST_JOBS runs that many test programs at once in the layers unit and widgets; X11
+# tests always run one at a time, each on a screen of its own.
 set -uo pipefail
 build=$1
 prefix=$2
@@ -15,6 +17,8 @@ for layer in "$@"; do
         continue
     fi
     echo "== ${prefix}$layer: $count test programs"
-    ctest --test-dir "$build" -L "^${layer}\$" --output-on-failure || status=1
+    jobs=1
+    [[ $layer == unit || $layer == widgets ]] && jobs=${TRELVO_CTEST_JOBS:-1}
+    ctest --test-dir "$build" -L "^${layer}\$" -j"$jobs" --output-on-failure || status=1
 done
 exit $status

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package dist/trelvo-crosshair_<version>_amd64.deb from a Release build of
 # the program alone, in a build folder of its own (build-deb; TRELVO_DEB_BUILD overrides it).
+# With TRELVO_DEB_FROM=BUILD_DIR it packages the program of that configured build instead,
+# without configuring it again (the test command packages the program it has just tested).
 # Its Depends come from dpkg-shlibdeps (dpkg-dev), which CPack runs on what `file` calls an
 # ELF executable; scripts/install-deps.sh installs both.
 #
@@ -15,8 +17,13 @@ for tool in cmake cpack dpkg-deb dpkg-shlibdeps file; do
         { echo "$0: $tool is not installed: run scripts/install-deps.sh" >&2; exit 1; }
 done
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRELVO_TESTS=OFF -DTRELVO_BENCH=OFF \
-    -DTRELVO_WERROR=ON >/dev/null
+if [[ -n ${TRELVO_DEB_FROM:-} ]]; then
+    build=$TRELVO_DEB_FROM
+    [[ -f $build/CPackConfig.cmake ]] || { echo "$0: $build is not a configured build" >&2; exit 1; }
+else
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRELVO_TESTS=OFF -DTRELVO_BENCH=OFF \
+        -DTRELVO_WERROR=ON >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target trelvo_crosshair trelvo_theme_icons
 mkdir -p "$dist"
 # CPack writes its package and its staging tree under the build folder; only the .deb is kept.

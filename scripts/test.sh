@@ -13,6 +13,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-test"
 "$top/scripts/install-deps.sh"
 
+# Every build goes through ccache (the set-up installs it): a clone in another folder reuses
+# what an earlier run compiled. The objects' debug paths may then name that folder.
+if command -v ccache >/dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
+fi
+# Display-free and offscreen tests share nothing, so they run side by side.
+export TRELVO_CTEST_JOBS=$(nproc)
+
 status=0
 layers=()
 # Runs one layer, timing it; a failing layer fails the command but the others still run.
@@ -32,8 +41,9 @@ layer build build_main
 layer unit "$top/scripts/ctest_layers.sh" "$build" "" unit
 layer widgets "$top/scripts/ctest_layers.sh" "$build" "" widgets
 layer x11 "$top/scripts/ctest_layers.sh" "$build" "" x11
-# The Debian package built in build-deb, its contents checked, and its program run as installed.
-layer deb "$top/scripts/test_deb.sh"
+# The Debian package of the program just built, its contents checked, and its program run as
+# installed.
+layer deb "$top/scripts/test_deb.sh" "$build"
 # The real program played for two minutes through XTest and AT-SPI (an hour: see the README).
 layer soak "$top/scripts/soak.sh" 2 "$build"
 # The bind and hook tests under ThreadSanitizer, in a build of their own.

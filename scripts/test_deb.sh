@@ -4,8 +4,11 @@
 # starts the program from there under Xvfb with openbox and an AT-SPI bus, with HOME a
 # scratch folder and XDG_CONFIG_HOME unset (tests/deb/installed_program.py): its files must
 # appear in $HOME/.config/trelvo, and none beside the executable or in the working folder.
+#
+#   scripts/test_deb.sh [BUILD_DIR]   (package that build's program rather than a Release build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+[[ $# -gt 0 ]] && export TRELVO_DEB_FROM=$1
 
 for tool in dpkg dpkg-deb apt-cache readelf desktop-file-validate dbus-run-session \
     /usr/libexec/at-spi-bus-launcher /usr/bin/python3 Xvfb openbox xprop; do
