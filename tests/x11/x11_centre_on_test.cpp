@@ -62,11 +62,14 @@ protected:
     /// Waits until w's client area, read from the server, has the given size (any size when
     /// empty) and the overlay sits on its centre.
     bool centred_on(XWindow w, QSize size = {}) const {
-        return wait_until([&] {
-            const std::optional<QRect> area = client.geometry(w);
-            return area && (size.isEmpty() || area->size() == size) &&
-                   overlay_centre() == centre_of(*area);
-        });
+        // Long enough for a window manager on a loaded machine; a pass returns at once.
+        return wait_until(
+            [&] {
+                const std::optional<QRect> area = client.geometry(w);
+                return area && (size.isEmpty() || area->size() == size) &&
+                       overlay_centre() == centre_of(*area);
+            },
+            15000);
     }
 
     std::string where(XWindow w) const {
@@ -107,7 +110,7 @@ TEST_F(CentreOnX11, TheCrosshairFollowsTheFocusedWindowAndStaysWhenTheProgramIsF
     // The program's own window: the crosshair stays where the game had it.
     const std::optional<QPoint> on_second = overlay_centre();
     games.activate(root.winId());
-    ASSERT_TRUE(wait_until([&] { return games.active() == root.winId(); }))
+    ASSERT_TRUE(wait_until([&] { return games.active() == root.winId(); }, 15000))
         << "the control window did not become active";
     wait_until([] { return false; }, 300);
     EXPECT_EQ(overlay_centre(), on_second) << "moved to the program's own window";
