@@ -93,8 +93,11 @@ void X11WindowEffects::present_frame(QWidget& overlay, const QImage& frame,
     }
     // The frame becomes the window's background: a resize needs no new buffer of Qt's, and
     // the server itself repaints whatever is exposed, with no round trip to the program.
-    // Premultiplied, each pixel is what Qt's source-mode paint over black would have left.
-    const QImage pixels = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Premultiplied, each pixel is what Qt's source-mode paint over black would have left; the
+    // frames the overlay draws are opaque RGB32 already and are sent without a copy.
+    const QImage pixels = frame.format() == QImage::Format_RGB32
+                              ? frame
+                              : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const auto width = static_cast<unsigned>(pixels.width());
     const auto height = static_cast<unsigned>(pixels.height());
     const Pixmap pixmap = XCreatePixmap(dpy, w, width, height, static_cast<unsigned>(frame_depth_));
