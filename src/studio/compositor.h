@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <span>
 
 #include "studio/layer.h"
@@ -21,8 +22,21 @@ QImage empty_canvas();
 /// (d · (255 − a) + s · a + 127) / 255. Only the pixels where both overlap are touched.
 void paste_by_alpha(QImage& canvas, const QImage& picture, QPoint at, double opacity = 1.0);
 
+/// As paste_by_alpha onto a copy of below, written into out in one pass: out takes below's
+/// size and format, and new memory only when it has other sizes or shares its pixels.
+void paste_by_alpha_onto(QImage& out, const QImage& below, const QImage& picture, QPoint at,
+                         double opacity = 1.0);
+
+/// picture as Format_RGBA8888 with its alpha scaled by opacity and rounded, as paste_by_alpha
+/// does: pasting it at opacity 1 gives what pasting picture at opacity gives.
+QImage faded(const QImage& picture, double opacity);
+
 /// Pastes layer, already resized to its scale as resized, at its place on canvas.
 void paste_layer(QImage& canvas, const Layer& layer, const QImage& resized);
+
+/// The part of layer, in its own coordinates (0 to scale on each axis), that lands on the
+/// canvas; empty when none does.
+QRect visible_part(const Layer& layer);
 
 /// The stack, bottom first, each layer resized from its own picture.
 QImage composite(std::span<const Layer> layers);

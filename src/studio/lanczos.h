@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace trelvo {
@@ -25,10 +27,32 @@ struct AxisWeights {
 };
 AxisWeights lanczos3_weights(int in_size, int out_size);
 
+/// What lanczos3_resample makes of a picture.
+struct Resample {
+    QSize size;  // of the whole resized picture
+    QRect part;  // the part of it that is made, clipped to it; all of it when empty
+    /// Format_RGBA8888 (straight alpha) or Format_RGBA8888_Premultiplied.
+    QImage::Format format = QImage::Format_RGBA8888;
+    /// Asked now and then from the threads doing the work: once it answers true, the work
+    /// stops and the result is null.
+    std::function<bool()> stop;
+};
+
+/// image resized as how says. A source in Format_RGBA8888_Premultiplied is read as it is; any
+/// other is taken as straight RGBA and its colours weighted by alpha, so that transparent pixels
+/// lend no colour to an edge. A part costs only what its pixels need, and is pixel for pixel
+/// that part of the whole. A large resize shares its rows between two threads; the result is
+/// the same.
+QImage lanczos3_resample(const QImage& image, const Resample& how);
+
 /// image resized to width × height (aspect ratio not kept), as Format_RGBA8888 with straight
-/// alpha. Colours are weighted by their alpha, so transparent pixels lend no colour to an edge.
-/// An image of the requested size comes back unchanged. A large resize shares its rows between
-/// two threads; the result is the same.
+/// alpha. An image of the requested size comes back unchanged.
 QImage lanczos3_resize(const QImage& image, int width, int height);
+
+/// image at half its width and height (a last odd row or column left out), as
+/// Format_RGBA8888_Premultiplied: each pixel the rounded mean of a 2 × 2 block, colours
+/// weighted by alpha. A far coarser filter than Lanczos3 at a small part of its cost, for a
+/// first look at a large picture.
+QImage halved(const QImage& image);
 
 }  // namespace trelvo

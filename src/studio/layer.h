@@ -11,6 +11,10 @@ namespace trelvo {
 /// Side of the studio's canvas and of the images it makes.
 inline constexpr int canvas_side = 200;
 
+/// The range of the scale slider.
+inline constexpr int min_layer_scale = 10;
+inline constexpr int max_layer_scale = 400;
+
 /// A picture placed on the canvas. img is never changed: every preview starts again from it.
 struct Layer {
     QString name;

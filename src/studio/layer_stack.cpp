@@ -7,21 +7,79 @@
 
 namespace trelvo {
 
-QImage ResizeJob::run() const { return lanczos3_resize(picture, scale, scale); }
+QImage ResizeJob::run() const {
+    Resample how{.size = QSize(scale, scale)};
+    if (wanted)
+        how.stop = [wanted = wanted.get(), scale = scale] {
+            return wanted->load(std::memory_order_relaxed) != scale;
+        };
+    return lanczos3_resample(picture, how);
+}
 
-const Layer& LayerStack::add(const QString& kind, const QImage& img, const QImage& at_canvas_side) {
-    Layer layer{.name = kind + QLatin1Char(' ') + QString::number(++last_number_), .img = img};
-    const int first_scale = layer.scale;
+bool LayerStack::large(const QImage& img) {
+    return qint64(img.width()) * img.height() > deferred_pixels;
+}
+
+PreparedPicture LayerStack::first_look(QImage img) {
+    PreparedPicture prepared{.img = std::move(img)};
+    if (!large(prepared.img)) return prepared;
+    QImage from = prepared.img;
+    while (std::min(from.width(), from.height()) / 2 >= 3 * canvas_side) from = halved(from);
+    // A new layer is centred at its first scale, canvas_side: all of it shows.
+    prepared.first_look = lanczos3_resize(from, canvas_side, canvas_side);
+    prepared.first_look_exact = from.cacheKey() == prepared.img.cacheKey();
+    return prepared;
+}
+
+std::shared_ptr<const ReducedCopies> LayerStack::copies_of(const QImage& img) {
+    if (!large(img)) return nullptr;
+    auto copies = std::make_shared<const ReducedCopies>(img, min_layer_scale, max_layer_scale);
+    return copies->empty() ? nullptr : copies;
+}
+
+PreparedPicture LayerStack::prepare(QImage img) {
+    PreparedPicture prepared = first_look(std::move(img));
+    prepared.copies = copies_of(prepared.img);
+    return prepared;
+}
+
+const Layer& LayerStack::add(const QString& kind, PreparedPicture picture) {
+    Layer layer{.name = kind + QLatin1Char(' ') + QString::number(++last_number_),
+                .img = std::move(picture.img)};
+    Sized sized{.id = ++last_id_,
+                .large = large(layer.img),
+                .copies = std::move(picture.copies),
+                .wanted = std::make_shared<std::atomic<int>>(layer.scale)};
+    if (picture.first_look_exact) {
+        sized.scale = layer.scale;
+        sized.image = picture.first_look;
+    } else if (!picture.first_look.isNull()) {
+        sized.approximate_scale = layer.scale;
+        sized.approximate_part = picture.first_look.rect();
+        sized.approximate = picture.first_look;
+    }
+    if (!sized.copies) sized.first_look = std::move(picture.first_look);
     layers_.push_back(std::move(layer));
-    Sized sized{.id = ++last_id_};
-    if (!at_canvas_side.isNull()) sized.scale = first_scale, sized.image = at_canvas_side;
     sized_.push_back(std::move(sized));
     active_ = int(layers_.size()) - 1;
     return layers_.back();
 }
 
+bool LayerStack::add_copies(const QImage& picture, std::shared_ptr<const ReducedCopies> copies) {
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        Sized& s = sized_[i];
+        if (layers_[i].img.cacheKey() != picture.cacheKey() || s.copies) continue;
+        s.copies = std::move(copies);
+        if (s.copies) s.first_look = {};
+        s.approximate_scale = -1;  // made again from the copies
+        return true;
+    }
+    return false;
+}
+
 bool LayerStack::remove_active() {
     if (active_ < 0) return false;
+    sized_[std::size_t(active_)].wanted->store(-1);  // its running resize stops
     layers_.erase(layers_.begin() + active_);
     sized_.erase(sized_.begin() + active_);
     active_ = std::min(active_, int(layers_.size()) - 1);
@@ -51,7 +109,9 @@ bool LayerStack::activate(const QString& name) {
 
 bool LayerStack::set(LayerProp prop, double value) {
     if (active_ < 0) return false;
-    set_layer_prop(layers_[std::size_t(active_)], prop, value);
+    Layer& layer = layers_[std::size_t(active_)];
+    set_layer_prop(layer, prop, value);
+    sized_[std::size_t(active_)].wanted->store(layer.scale);
     return true;
 }
 
@@ -66,54 +126,104 @@ QStringList LayerStack::names() const {
 }
 
 bool LayerStack::deferred(std::size_t index) const {
-    const QImage& img = layers_[index].img;
-    return sized_[index].scale >= 0 && sized_[index].scale != layers_[index].scale &&
-           qint64(img.width()) * img.height() > deferred_pixels;
+    const Sized& s = sized_[index];
+    const int scale = layers_[index].scale;
+    return s.large && (s.copies || !s.first_look.isNull()) && s.scale != scale && scale > 0;
 }
 
 const QImage& LayerStack::resized(std::size_t index) {
     Sized& s = sized_[index];
     const int scale = layers_[index].scale;
     if (s.scale != scale) {
-        s.image = ResizeJob{index, scale, layers_[index].img}.run();
+        s.image = ResizeJob{.layer = s.id, .scale = scale, .picture = layers_[index].img}.run();
         s.scale = scale;
     }
     return s.image;
 }
 
+LayerStack::Placed LayerStack::placed(std::size_t index, const QImage& picture, QPoint from) {
+    const Layer& layer = layers_[index];
+    const int h = layer_offset(layer.scale);
+    const QPoint at = QPoint(layer.x + h, layer.y + h) + from;
+    if (layer.opacity == 1.0 || picture.isNull()) return {picture, at};
+    Sized& s = sized_[index];
+    if (s.faded_from != picture.cacheKey() || s.faded_opacity != layer.opacity) {
+        s.faded = faded(picture, layer.opacity);
+        s.faded_from = picture.cacheKey();
+        s.faded_opacity = layer.opacity;
+    }
+    return {s.faded, at};
+}
+
 QImage LayerStack::composite() {
     QImage canvas = empty_canvas();
-    for (std::size_t i = 0; i < layers_.size(); ++i) paste_layer(canvas, layers_[i], resized(i));
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        const Placed p = placed(i, resized(i));
+        paste_by_alpha(canvas, p.image, p.at);
+    }
     return canvas;
 }
 
 QImage LayerStack::preview() {
-    QImage canvas = empty_canvas();
+    std::vector<Placed> now;
     for (std::size_t i = 0; i < layers_.size(); ++i) {
-        if (!deferred(i)) {
-            paste_layer(canvas, layers_[i], resized(i));
+        const Layer& layer = layers_[i];
+        Sized& s = sized_[i];
+        s.shown_scale = layer.scale;
+        s.shown_exactly = !deferred(i);
+        if (s.shown_exactly) {
+            now.push_back(placed(i, resized(i)));
             continue;
         }
-        Layer as_shown = layers_[i];
-        as_shown.scale = sized_[i].scale;
-        paste_layer(canvas, as_shown, sized_[i].image);
+        const QRect part = visible_part(layer);
+        if (part.isEmpty()) {
+            now.push_back({});
+            continue;
+        }
+        if (s.approximate_scale != layer.scale || !s.approximate_part.contains(part)) {
+            s.approximate =
+                s.copies ? s.copies->resize(layer.scale, part)
+                         : lanczos3_resample(s.first_look,
+                                             {.size = {layer.scale, layer.scale}, .part = part});
+            s.approximate_scale = layer.scale;
+            s.approximate_part = part;
+        }
+        now.push_back(placed(i, s.approximate, s.approximate_part.topLeft()));
     }
-    return canvas;
+    std::size_t same = 0;
+    while (same < now.size() && same < pasted_.size() && now[same] == pasted_[same]) ++same;
+    below_.resize(now.size() + 1);
+    if (below_[0].isNull()) below_[0] = empty_canvas();
+    // Each canvas is written from the one below in one pass; the last one, handed out, gets
+    // new memory the next time while it is still shown.
+    for (std::size_t i = same; i < now.size(); ++i)
+        paste_by_alpha_onto(below_[i + 1], below_[i], now[i].image, now[i].at);
+    pasted_ = std::move(now);
+    return below_.back();
 }
 
 std::vector<ResizeJob> LayerStack::deferred_jobs() const {
     std::vector<ResizeJob> jobs;
     for (std::size_t i = 0; i < layers_.size(); ++i)
-        if (deferred(i)) jobs.push_back({sized_[i].id, layers_[i].scale, layers_[i].img});
+        if (deferred(i))
+            jobs.push_back({.layer = sized_[i].id,
+                            .scale = layers_[i].scale,
+                            .picture = layers_[i].img,
+                            .wanted = sized_[i].wanted});
     return jobs;
 }
 
 bool LayerStack::store_resized(LayerId layer, int scale, const QImage& image) {
+    if (image.isNull()) return false;
     for (std::size_t i = 0; i < layers_.size(); ++i) {
-        if (sized_[i].id != layer) continue;
+        Sized& s = sized_[i];
+        if (s.id != layer) continue;
         if (layers_[i].scale != scale) return false;
-        sized_[i].scale = scale;
-        sized_[i].image = image;
+        s.scale = scale;
+        s.image = image;
+        // Not needed again at this scale: the exact picture is kept for it.
+        s.approximate = {};
+        s.approximate_scale = -1;
         return true;
     }
     return false;

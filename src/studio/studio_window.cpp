@@ -6,7 +6,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "studio/compositor.h"
 #include "ui/dialogs.h"
@@ -47,6 +53,18 @@ QLabel* make_label(const QString& text, const QFont& font, const QString& colour
     label->setFont(font);
     if (!colour.isEmpty()) label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     return label;
+}
+
+/// Lowers the calling thread below the UI thread, for the exact resizes: the preview already
+/// shows an approximation meanwhile, and the sliders should keep answering first. Threads the
+/// caller starts later inherit it.
+void give_way_to_the_ui() {
+#ifdef Q_OS_LINUX
+    // Linux keeps a nice value per thread, and QThread's priorities do not reach it.
+    setpriority(PRIO_PROCESS, id_t(gettid()), 5);
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
 }
 
 QPushButton* make_button(const QString& caption, const ButtonLook& look) {
@@ -95,8 +113,7 @@ void StudioWindow::build_widgets() {
     place(*column, preview_canvas_, 5, 5);
     // "gray" as the layout means it, 190 in each channel (CSS's gray is 128).
     place(*column,
-          make_label(QStringLiteral("200x200 Canvas"), arial(10), QStringLiteral("#bebebe")),
-          0, 0);
+          make_label(QStringLiteral("200x200 Canvas"), arial(10), QStringLiteral("#bebebe")), 0, 0);
     place(*column, build_add_buttons(), 10, 10);
 
     layer_menu_ = new OptionMenu;
@@ -164,7 +181,8 @@ QWidget* StudioWindow::build_slider_panel() {
     const Row rows[] = {
         {QStringLiteral("X Position (Left/Right)"), x_slider_, -100, 100, LayerProp::X},
         {QStringLiteral("Y Position (Up/Down)"), y_slider_, -100, 100, LayerProp::Y},
-        {QStringLiteral("Size Scale"), scale_slider_, 10, 400, LayerProp::Scale},
+        {QStringLiteral("Size Scale"), scale_slider_, min_layer_scale, max_layer_scale,
+         LayerProp::Scale},
         {QStringLiteral("Opacity (Transparency)"), opacity_slider_, 0.1, 1.0, LayerProp::Opacity},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -261,8 +279,12 @@ RealSlider* StudioWindow::slider(LayerProp prop) const {
     return nullptr;
 }
 
-void StudioWindow::add_layer(const QString& kind, const QImage& img, const QImage& at_canvas_side) {
-    layers_.add(kind, img, at_canvas_side);
+void StudioWindow::add_layer(const QString& kind, const QImage& img) {
+    add_prepared(kind, LayerStack::prepare(img));
+}
+
+void StudioWindow::add_prepared(const QString& kind, PreparedPicture picture) {
+    layers_.add(kind, std::move(picture));
     stack_changed();
 }
 
@@ -282,25 +304,45 @@ void StudioWindow::start_photo_load(const QString& path) {
     // The result goes through the application object, which outlives the pool's threads; the
     // guard drops it when this window has closed meanwhile.
     QThreadPool::globalInstance()->start([guard = QPointer<StudioWindow>(this), path] {
+        const auto post = [&guard](auto to_window) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, to_window = std::move(to_window)]() mutable {
+                    if (guard) to_window(*guard);
+                },
+                Qt::QueuedConnection);
+        };
         // A file that cannot be read as a picture adds nothing.
-        const QImage photo = load_photo(path).value_or(QImage());
-        // The first resize of a large photo takes long too: it is done here as well.
-        const QImage at_canvas_side =
-            photo.isNull() ? QImage() : ResizeJob{0, canvas_side, photo}.run();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, photo, at_canvas_side] {
-                if (guard) guard->photo_loaded(photo, at_canvas_side);
-            },
-            Qt::QueuedConnection);
+        QImage photo = load_photo(path).value_or(QImage());
+        // A large photo lands with a quick first look at it, then its reduced copies follow
+        // (they take about one resize of it), and its exact resize comes from the pool.
+        PreparedPicture prepared = LayerStack::first_look(std::move(photo));
+        const QImage picture = prepared.img;
+        const bool copies_follow = LayerStack::large(picture);
+        post([prepared = std::move(prepared), copies_follow](StudioWindow& w) mutable {
+            w.photo_loaded(std::move(prepared), copies_follow);
+        });
+        if (!copies_follow) return;
+        post([picture, copies = LayerStack::copies_of(picture)](StudioWindow& w) {
+            w.copies_made(picture, copies);
+        });
     });
 }
 
-void StudioWindow::photo_loaded(const QImage& photo, const QImage& at_canvas_side) {
+void StudioWindow::photo_loaded(PreparedPicture photo, bool copies_follow) {
+    if (!photo.img.isNull()) add_prepared(QStringLiteral("Photo"), std::move(photo));
+    if (!copies_follow) load_done();
+}
+
+void StudioWindow::copies_made(const QImage& photo, std::shared_ptr<const ReducedCopies> copies) {
+    if (layers_.add_copies(photo, std::move(copies))) update_studio_preview();
+    load_done();
+}
+
+void StudioWindow::load_done() {
     loading_ = false;
     add_photo_button_->setEnabled(true);
     unsetCursor();
-    if (!photo.isNull()) add_layer(QStringLiteral("Photo"), photo, at_canvas_side);
 }
 
 void StudioWindow::studio_add_dot() {
@@ -318,13 +360,15 @@ void StudioWindow::update_layer_prop(LayerProp prop, double value) {
 }
 
 void StudioWindow::update_studio_preview() {
-    start_deferred_resizes();
+    // The preview first: the exact resizes would share the processor with it.
     show_preview(layers_.preview());
+    start_deferred_resizes();
 }
 
 void StudioWindow::show_preview(QImage composite) {
     final_export_image_ = std::move(composite);
-    editor_photo_cache_ = QPixmap::fromImage(on_black(final_export_image_));
+    // Kept in its own format: converted when painted, once a frame, not at every slider step.
+    editor_photo_cache_ = QPixmap::fromImage(on_black(final_export_image_), Qt::NoFormatConversion);
     preview_canvas_->setPixmap(editor_photo_cache_);
 }
 
@@ -333,6 +377,7 @@ void StudioWindow::start_deferred_resizes() {
         // One resize a layer at a time: when it ends, the scale the layer has then is asked for.
         if (!resizing_.insert(job.layer).second) continue;
         resize_pool_.start([this, job = std::move(job)] {
+            give_way_to_the_ui();
             QImage image = job.run();
             QMetaObject::invokeMethod(
                 this,
@@ -346,8 +391,8 @@ void StudioWindow::start_deferred_resizes() {
 
 void StudioWindow::resize_done(LayerId layer, int scale, const QImage& image) {
     resizing_.erase(layer);
-    // A result for a scale the slider has already left is dropped, and the preview asks for
-    // the current one.
+    // A result for a scale the slider has already left (null when it stopped early) is
+    // dropped, and the preview asks for the current one.
     layers_.store_resized(layer, scale, image);
     update_studio_preview();
 }

@@ -33,15 +33,17 @@ struct StudioHooks {
 };
 
 /// A top-level window, modal to its parent, that owns its widgets and its layer stack and is
-/// deleted when it closes. A large picture's new scale is resized on a worker thread while the
-/// preview keeps showing that layer at its previous size; only the latest scale is shown.
+/// deleted when it closes. A large picture's new scale shows at once from its reduced copies,
+/// while the exact resize is made on a worker thread and replaces it when it comes; a resize
+/// for a scale already left stops early and is never shown.
 class StudioWindow final : public QWidget {
     Q_OBJECT
 public:
     StudioWindow(QWidget* parent, SlotNumber slot, StudioHooks hooks);
 
-    /// at_canvas_side, when given, is img already resized to the first scale, off the UI thread.
-    void add_layer(const QString& kind, const QImage& img, const QImage& at_canvas_side = {});
+    /// Prepares img here (see LayerStack::prepare); a photo from a file is prepared off the UI
+    /// thread instead.
+    void add_layer(const QString& kind, const QImage& img);
     void studio_add_png();
     void studio_add_dot();
     void studio_add_cross();
@@ -60,11 +62,12 @@ public:
     const LayerStack& layers() const { return layers_; }
     /// The composite last shown, transparent where no layer reaches.
     const QImage& final_export_image() const { return final_export_image_; }
-    /// Whether a resize is still running off the UI thread; once none is, the preview shows
-    /// every layer at its latest values.
+    /// Whether an exact resize is still running off the UI thread; once none is, the preview
+    /// shows every layer exactly at its latest values.
     bool resizing() const { return !resizing_.empty(); }
-    /// Whether a chosen photo is still being read, off the UI thread. Meanwhile the window
-    /// shows a busy cursor and "+ Add Photo" is disabled; the photo lands as the next layer.
+    /// Whether a chosen photo is still being read or prepared, off the UI thread. Meanwhile the
+    /// window shows a busy cursor and "+ Add Photo" is disabled; the photo lands as the next
+    /// layer, a large one as soon as a first look at it is made, before its reduced copies.
     bool loading() const { return loading_; }
 
     QLabel* preview_canvas() const { return preview_canvas_; }
@@ -86,10 +89,13 @@ private:
     /// The layers' names in the menu, "No Layers" alone without one, with shown on its face.
     void show_layer_names(const QString& shown);
     void start_deferred_resizes();
-    void resize_done(std::size_t layer, int scale, const QImage& image);
+    void resize_done(LayerId layer, int scale, const QImage& image);
     void show_preview(QImage composite);
+    void add_prepared(const QString& kind, PreparedPicture picture);
     void start_photo_load(const QString& path);
-    void photo_loaded(const QImage& photo, const QImage& at_canvas_side);
+    void photo_loaded(PreparedPicture photo, bool copies_follow);
+    void copies_made(const QImage& photo, std::shared_ptr<const ReducedCopies> copies);
+    void load_done();
 
     SlotNumber editing_slot_;
     StudioHooks hooks_;

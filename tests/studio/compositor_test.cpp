@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "studio/lanczos.h"
 #include "studio/layer_stack.h"
+#include "photo_like.h"
 
 namespace trelvo {
 namespace {
@@ -149,6 +154,63 @@ TEST(Compositor, OnlyTheOverlapIsTouchedAndLaterLayersGoOnTop) {
     EXPECT_EQ(rgba_at(out, 110, 100), qRgba(255, 0, 0, 255));
 }
 
+// The mix runs several pixels at a time, with shortcuts for blocks wholly transparent or
+// opaque: every pixel must still be the rule's, (d · (255 − a) + s · a + 127) / 255 on every
+// channel with a = round(alpha · opacity), and alpha mixed towards a itself, whatever the
+// width, the place and the opacity.
+TEST(Compositor, EveryPixelFollowsTheMixRule) {
+    std::mt19937 rng(5);
+    const auto random_image = [&](int w, int h, bool blocks) {
+        QImage img(w, h, QImage::Format_RGBA8888);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uchar* p = img.scanLine(y) + 4 * x;
+                for (int c = 0; c < 4; ++c) p[c] = uchar(rng());
+                // Runs of zero and full alpha, as dots and photos have.
+                if (blocks && (x / 8) % 3 == 0) p[3] = 0;
+                if (blocks && (x / 8) % 3 == 1) p[3] = 255;
+            }
+        return img;
+    };
+    const QImage below = random_image(200, 6, false);
+    for (const double opacity : {1.0, 0.5, 0.137}) {
+        for (const int width : {1, 3, 4, 5, 7, 8, 9, 16, 31, 37, 200}) {
+            for (const bool blocks : {false, true}) {
+                const QImage picture = random_image(width, 5, blocks);
+                const QPoint at(3, 1);
+                QImage canvas = below.copy();
+                paste_by_alpha(canvas, picture, at, opacity);
+                for (int y = 0; y < canvas.height(); ++y)
+                    for (int x = 0; x < canvas.width(); ++x) {
+                        const uchar* d = below.constScanLine(y) + 4 * x;
+                        QRgb want = qRgba(d[0], d[1], d[2], d[3]);
+                        if (QRect(at, picture.size()).contains(x, y)) {
+                            const uchar* s = picture.constScanLine(y - at.y()) + 4 * (x - at.x());
+                            const unsigned a = unsigned(std::lround(s[3] * opacity));
+                            const auto m = [&](unsigned dc, unsigned sc) {
+                                return int((dc * (255 - a) + sc * a + 127) / 255);
+                            };
+                            if (a > 0)
+                                want =
+                                    qRgba(m(d[0], s[0]), m(d[1], s[1]), m(d[2], s[2]), m(d[3], a));
+                        }
+                        ASSERT_EQ(rgba_at(canvas, x, y), want)
+                            << "at " << x << "," << y << ", width " << width << ", opacity "
+                            << opacity << (blocks ? ", in blocks" : "");
+                    }
+                QImage pre_faded = below.copy();
+                paste_by_alpha(pre_faded, faded(picture, opacity), at);
+                EXPECT_EQ(pre_faded, canvas) << "faded, width " << width << " at " << opacity;
+                QImage onto = below;  // shares below's pixels, so it must get its own
+                const QImage before = below.copy();
+                paste_by_alpha_onto(onto, below, picture, at, opacity);
+                EXPECT_EQ(onto, canvas) << "onto a copy, width " << width << " at " << opacity;
+                EXPECT_EQ(below, before) << "below was written to";
+            }
+        }
+    }
+}
+
 TEST(LayerStack, NamesCountTheStackAndSlidersCutTowardsZero) {
     LayerStack stack;
     EXPECT_FALSE(stack.set(LayerProp::X, 5)) << "no layer is active";
@@ -188,45 +250,215 @@ TEST(LayerStack, CachedResizesGiveTheFreshComposite) {
     }
 }
 
-// A large picture is resized from the picture itself at every scale, whether at once by
-// composite() or by a deferred job; until a job's result is stored the preview shows the layer
-// at its last size, moved and faded as it is now, and a result for a scale already left is
-// dropped.
-TEST(LayerStack, LargePicturesAreResizedFromThePictureItself) {
-    const QImage big = opaque_pattern(1000, 900);
+int max_difference(const QImage& a, const QImage& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int worst = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()) * 4; ++x)
+            worst = std::max(worst, std::abs(a.constScanLine(y)[x] - b.constScanLine(y)[x]));
+    return worst;
+}
+
+// The preview pastes again only from the lowest layer that changed, and fades each layer
+// once per opacity: whatever is done to the stack, it must be the stack composited afresh.
+TEST(LayerStack, APreviewIsTheFreshCompositeAfterAnyChange) {
+    LayerStack stack;
+    stack.add("Photo", opaque_pattern(300, 100));
+    stack.add("Photo", filled(640, 480, QColor(20, 200, 90, 150)));
+    stack.add("Dot", draw_dot(Qt::red));
+    stack.add("Cross", draw_cross(Qt::blue));
+    std::mt19937 rng(3);
+    for (int step = 0; step < 120; ++step) {
+        const QStringList names = stack.names();
+        ASSERT_TRUE(stack.activate(names[int(rng() % names.size())]));
+        switch (rng() % 8) {
+            case 0: stack.set(LayerProp::X, int(rng() % 201) - 100); break;
+            case 1: stack.set(LayerProp::Y, int(rng() % 201) - 100); break;
+            case 2: stack.set(LayerProp::Opacity, 0.1 + (rng() % 90) / 100.0); break;
+            case 3: stack.set(LayerProp::Scale, 10 + rng() % 391); break;
+            case 4: stack.raise_active(); break;
+            case 5: stack.lower_active(); break;
+            case 6:
+                if (names.size() > 2) stack.remove_active();
+                break;
+            case 7:
+                if (names.size() < 6) stack.add("Dot", draw_dot(QColor(rng() % 256, 80, 200)));
+                break;
+        }
+        ASSERT_EQ(stack.preview(), composite(stack.layers())) << "step " << step;
+    }
+}
+
+// A large picture shows at once at each new scale and place, from its reduced copies and
+// close to the exact composite, while its exact resize waits for a job; once that is stored
+// the preview is the exact composite itself, and composite() is exact throughout.
+TEST(LayerStack, ALargePictureShowsApproximatelyUntilItsExactResizeIsStored) {
+    const QImage big = photo_like(1000, 900);
     ASSERT_GT(qint64(big.width()) * big.height(), LayerStack::deferred_pixels);
     LayerStack stack;
     stack.add("Photo", big);
-    const QImage at_200 = stack.preview();
-    EXPECT_EQ(at_200, composite(stack.layers())) << "the first showing is not deferred";
+    stack.add("Dot", draw_dot(Qt::red));
+    ASSERT_TRUE(stack.activate("Photo 1"));
+    // Too small to be halved for its first look, it got that exactly: nothing to wait for.
+    EXPECT_EQ(stack.preview(), composite(stack.layers()));
+    EXPECT_TRUE(stack.shown_exactly(0));
     EXPECT_TRUE(stack.deferred_jobs().empty());
-
-    stack.set(LayerProp::Scale, 37);
-    EXPECT_EQ(stack.preview(), at_200);
-    std::vector<ResizeJob> jobs = stack.deferred_jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ((std::pair{jobs[0].layer, jobs[0].scale}), (std::pair{stack.id_at(0), 37}));
-    const QImage at_37 = jobs[0].run();
-    EXPECT_EQ(at_37, lanczos3_resize(big, 37, 37));
-
-    stack.set(LayerProp::Scale, 123);
-    stack.set(LayerProp::X, 30);
-    EXPECT_FALSE(stack.store_resized(stack.id_at(0), 37, at_37)) << "the slider has moved on";
-    Layer as_before = stack.layers()[0];
-    as_before.scale = 200;
-    EXPECT_EQ(stack.preview(), composite(std::vector{as_before}));
-    jobs = stack.deferred_jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].scale, 123);
-    EXPECT_TRUE(stack.store_resized(jobs[0].layer, 123, jobs[0].run()));
+    const std::pair<LayerProp, double> steps[] = {
+        {LayerProp::Scale, 37}, {LayerProp::Scale, 333},    {LayerProp::X, 60},
+        {LayerProp::Y, -45},    {LayerProp::Opacity, 0.45}, {LayerProp::Scale, 123},
+        {LayerProp::Scale, 400}};
+    for (auto [prop, value] : steps) {
+        stack.set(prop, value);
+        const QImage shown = stack.preview();
+        const int scale = stack.layers()[0].scale;
+        EXPECT_EQ(stack.shown_scale(0), scale);
+        EXPECT_FALSE(stack.shown_exactly(0)) << "scale " << scale;
+        EXPECT_TRUE(stack.shown_exactly(1)) << "a small picture is always exact";
+        EXPECT_LE(max_difference(shown, composite(stack.layers())), 8) << "scale " << scale;
+        const std::vector<ResizeJob> jobs = stack.deferred_jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ((std::pair{jobs[0].layer, jobs[0].scale}), (std::pair{stack.id_at(0), scale}));
+    }
+    EXPECT_EQ(stack.composite(), composite(stack.layers())) << "composite() does not wait";
+    // composite() resized the photo itself: nothing is left to do.
     EXPECT_TRUE(stack.deferred_jobs().empty());
     EXPECT_EQ(stack.preview(), composite(stack.layers()));
+    EXPECT_TRUE(stack.shown_exactly(0));
 
-    for (int scale : {37, 200}) {
-        stack.set(LayerProp::Scale, scale);
-        EXPECT_EQ(stack.composite(), composite(stack.layers())) << "scale " << scale;
-        EXPECT_EQ(stack.preview(), stack.composite()) << "scale " << scale;
+    stack.set(LayerProp::Scale, 250);
+    stack.preview();
+    const std::vector<ResizeJob> jobs = stack.deferred_jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const QImage exact = jobs[0].run();
+    EXPECT_EQ(exact, lanczos3_resize(big, 250, 250)) << "from the picture itself";
+    EXPECT_TRUE(stack.store_resized(jobs[0].layer, 250, exact));
+    EXPECT_TRUE(stack.deferred_jobs().empty());
+    EXPECT_EQ(stack.preview(), composite(stack.layers()));
+    EXPECT_TRUE(stack.shown_exactly(0));
+}
+
+// A photo from a file lands with a first look made from a halved copy, before its reduced
+// copies: until they come, its new scales are resized from that first look; then from them.
+TEST(LayerStack, APhotoShowsFromItsFirstLookUntilItsCopiesCome) {
+    const QImage big = photo_like(1700, 1650);
+    PreparedPicture prepared = LayerStack::first_look(big);
+    ASSERT_FALSE(prepared.first_look_exact) << "halved once for its first look";
+    EXPECT_FALSE(prepared.copies);
+    LayerStack stack;
+    stack.add("Photo", prepared);
+    EXPECT_FALSE(stack.add_copies(photo_like(1700, 1650), LayerStack::copies_of(big)))
+        << "the same pixels, not the same picture";
+    EXPECT_LE(max_difference(stack.preview(), composite(stack.layers())), 8);
+    EXPECT_FALSE(stack.shown_exactly(0));
+
+    stack.set(LayerProp::Scale, 300);
+    stack.preview();
+    EXPECT_EQ((std::pair{stack.shown_scale(0), stack.shown_exactly(0)}), (std::pair{300, false}));
+    ASSERT_TRUE(stack.add_copies(big, LayerStack::copies_of(big)));
+    EXPECT_FALSE(stack.add_copies(big, LayerStack::copies_of(big))) << "it has them already";
+    EXPECT_LE(max_difference(stack.preview(), composite(stack.layers())), 8) << "from the copies";
+    const std::vector<ResizeJob> jobs = stack.deferred_jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(stack.store_resized(jobs[0].layer, 300, jobs[0].run()));
+    EXPECT_EQ(stack.preview(), composite(stack.layers()));
+}
+
+// Exact results come back in any order. One for a scale the layer has left never replaces the
+// picture of the scale it has now; one for the scale it has (left and come back to) does.
+TEST(LayerStack, AStaleResultNeverReplacesANewerScale) {
+    struct Action {
+        enum Kind { set, made, store } kind;
+        int scale;
+        bool stored = false;  // what store_resized answers
+    };
+    struct Case {
+        const char* what;
+        std::vector<Action> actions;
+        bool exact_at_end;
+    };
+    const Case cases[] = {
+        {"the newer result comes first",
+         {{Action::set, 150},
+          {Action::made, 150},
+          {Action::set, 60},
+          {Action::made, 60},
+          {Action::store, 60, true},
+          {Action::store, 150, false}},
+         true},
+        {"the older result comes first",
+         {{Action::set, 150}, {Action::made, 150}, {Action::set, 60}, {Action::store, 150, false}},
+         false},
+        {"the older result, then the newer",
+         {{Action::set, 150},
+          {Action::made, 150},
+          {Action::set, 60},
+          {Action::made, 60},
+          {Action::store, 150, false},
+          {Action::store, 60, true}},
+         true},
+        {"left and come back to",
+         {{Action::set, 150},
+          {Action::made, 150},
+          {Action::set, 60},
+          {Action::set, 150},
+          {Action::store, 150, true}},
+         true},
+    };
+    const QImage big = photo_like(1000, 900);
+    for (const Case& c : cases) {
+        LayerStack stack;
+        stack.add("Photo", big);
+        std::map<int, QImage> made;
+        for (const Action& a : c.actions) {
+            switch (a.kind) {
+                case Action::set:
+                    stack.set(LayerProp::Scale, a.scale);
+                    stack.preview();
+                    break;
+                case Action::made: {
+                    const std::vector<ResizeJob> jobs = stack.deferred_jobs();
+                    ASSERT_EQ(jobs.size(), 1u) << c.what;
+                    ASSERT_EQ(jobs[0].scale, a.scale) << c.what;
+                    made[a.scale] = jobs[0].run();
+                    break;
+                }
+                case Action::store:
+                    EXPECT_EQ(stack.store_resized(stack.id_at(0), a.scale, made[a.scale]), a.stored)
+                        << c.what << ", result for " << a.scale;
+                    break;
+            }
+        }
+        const QImage shown = stack.preview();
+        const QImage exact = composite(stack.layers());
+        EXPECT_EQ(stack.shown_exactly(0), c.exact_at_end) << c.what;
+        if (c.exact_at_end) {
+            EXPECT_EQ(shown, exact) << c.what;
+        } else {
+            EXPECT_LE(max_difference(shown, exact), 8) << c.what;
+        }
     }
+}
+
+// A job whose layer has left its scale, or is deleted, stops early: its null result is
+// dropped, and the job for the current scale is asked for instead.
+TEST(LayerStack, AJobForAScaleLeftStopsAndIsDropped) {
+    const QImage big = photo_like(1000, 900);
+    LayerStack stack;
+    stack.add("Photo", big);
+    stack.set(LayerProp::Scale, 150);
+    stack.preview();
+    const ResizeJob left = stack.deferred_jobs().at(0);
+    EXPECT_FALSE(left.run().isNull()) << "still wanted";
+    stack.set(LayerProp::Scale, 60);
+    const QImage stopped = left.run();
+    EXPECT_TRUE(stopped.isNull());
+    EXPECT_FALSE(stack.store_resized(left.layer, 150, stopped));
+    ASSERT_EQ(stack.deferred_jobs().size(), 1u);
+    EXPECT_EQ(stack.deferred_jobs()[0].scale, 60);
+
+    const ResizeJob deleted = stack.deferred_jobs()[0];
+    ASSERT_TRUE(stack.remove_active());
+    EXPECT_TRUE(deleted.run().isNull());
 }
 
 TEST(Layers, DotAndCrossAreOpaqueInTheirColourOnTransparent) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -155,6 +157,107 @@ TEST(Lanczos3, TransparentPixelsLendNoColourToAnEdge) {
 TEST(Lanczos3, TheRequestedSizeGivesThePictureBackUnchanged) {
     const QImage img = pattern(9, 7, true);
     EXPECT_EQ(lanczos3_resize(img, 9, 7), img);
+}
+
+// A part is made from its own rows and columns only; it must still be, pixel for pixel, that
+// part of the whole, for reductions and enlargements, at the edges and past them.
+TEST(Lanczos3, ARegionOfTheResultIsThatRegionOfTheWhole) {
+    struct Case {
+        QSize from, to;
+        QRect part;
+    };
+    const Case cases[] = {
+        {{400, 300}, {200, 200}, QRect(50, 50, 100, 100)},    // inside, reducing
+        {{400, 300}, {399, 401}, QRect(0, 0, 200, 200)},      // top-left corner
+        {{400, 300}, {399, 401}, QRect(199, 201, 200, 200)},  // bottom-right corner
+        {{400, 300}, {150, 150}, QRect(-20, 100, 400, 80)},   // past the edges: clipped
+        {{31, 17}, {200, 200}, QRect(37, 11, 1, 1)},          // one pixel of an enlargement
+        {{120, 90}, {120, 45}, QRect(10, 10, 60, 20)},        // width kept
+        {{120, 90}, {60, 90}, QRect(10, 10, 20, 60)},         // height kept
+    };
+    for (const bool alpha : {false, true}) {
+        const QImage img = pattern(400, 300, alpha);
+        for (const Case& c : cases) {
+            const QImage src = img.copy(QRect(QPoint(), c.from));
+            const QImage whole = lanczos3_resize(src, c.to.width(), c.to.height());
+            const QRect clipped = c.part & whole.rect();
+            const QImage part = lanczos3_resample(src, {.size = c.to, .part = c.part});
+            EXPECT_EQ(part.size(), clipped.size());
+            EXPECT_EQ(part, whole.copy(clipped))
+                << c.from.width() << "x" << c.from.height() << " -> " << c.to.width() << "x"
+                << c.to.height() << " part at " << c.part.x() << "," << c.part.y();
+        }
+        EXPECT_TRUE(lanczos3_resample(img, {.size = {50, 50}, .part = QRect(60, 0, 5, 5)}).isNull())
+            << "a part outside the result";
+    }
+}
+
+// Premultiplied results are what the straight ones are made from, and a premultiplied picture
+// is read as it is: taking it back to straight alpha gives the straight result exactly.
+TEST(Lanczos3, PremultipliedInAndOut) {
+    const auto premultiplied = QImage::Format_RGBA8888_Premultiplied;
+    const QImage img = pattern(90, 70, true);
+    for (const QSize size : {QSize(30, 20), QSize(90, 35), QSize(131, 47)}) {
+        const QImage pm = lanczos3_resample(img, {.size = size, .format = premultiplied});
+        ASSERT_EQ(pm.format(), premultiplied);
+        for (int y = 0; y < pm.height(); ++y)
+            for (int x = 0; x < pm.width(); ++x) {
+                const uchar* p = pm.constScanLine(y) + 4 * x;
+                ASSERT_LE(std::max({p[0], p[1], p[2]}), p[3]) << "colour above alpha";
+            }
+        const QImage back = lanczos3_resample(pm, {.size = size});
+        EXPECT_EQ(back.format(), QImage::Format_RGBA8888);
+        EXPECT_EQ(back, lanczos3_resize(img, size.width(), size.height()))
+            << size.width() << "x" << size.height();
+    }
+}
+
+// A stop that answers true ends the work with a null result; one that never does changes
+// nothing. Large work is split between two threads, and both must heed it.
+TEST(Lanczos3, AStopEndsTheWork) {
+    const QImage img = pattern(1000, 800, false);  // enough work for two threads
+    const QImage whole = lanczos3_resize(img, 50, 300);
+    struct Case {
+        const char* what;
+        int answers_false;  // calls before it answers true
+        bool null;
+    };
+    for (const Case c :
+         {Case{"never", 1 << 30, false}, Case{"at once", 0, true}, Case{"half way", 20, true}}) {
+        std::atomic<int> calls{0};
+        const QImage out = lanczos3_resample(
+            img, {.size = {50, 300}, .stop = [&] { return calls++ >= c.answers_false; }});
+        EXPECT_EQ(out.isNull(), c.null) << c.what;
+        if (!c.null) {
+            EXPECT_EQ(out, whole) << c.what;
+        }
+        EXPECT_GT(calls.load(), 0) << c.what;
+    }
+}
+
+// A first look starts from halved copies: every pixel the rounded mean of its 2 × 2 block,
+// colours weighted by alpha, the last odd row and column left out; several pixels are made
+// at a time, so widths around that matter.
+TEST(Halved, EachPixelIsTheRoundedMeanOfItsBlock) {
+    for (const QSize size : {QSize(2, 2), QSize(3, 3), QSize(9, 5), QSize(17, 4)}) {
+        const QImage img = pattern(size.width(), size.height(), true);
+        const QImage half = halved(img);
+        ASSERT_EQ(half.size(), QSize(size.width() / 2, size.height() / 2));
+        ASSERT_EQ(half.format(), QImage::Format_RGBA8888_Premultiplied);
+        for (int y = 0; y < half.height(); ++y)
+            for (int x = 0; x < half.width(); ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 2;
+                    for (int k = 0; k < 4; ++k) {
+                        const uchar* p = img.constScanLine(2 * y + k / 2) + 4 * (2 * x + k % 2);
+                        sum += c == 3 ? p[3] : (p[c] * p[3] + 127) / 255;
+                    }
+                    ASSERT_EQ(half.constScanLine(y)[4 * x + c], sum / 4)
+                        << "channel " << c << " at " << x << "," << y << " of " << size.width()
+                        << "x" << size.height();
+                }
+    }
+    EXPECT_TRUE(halved(pattern(1, 9, false)).isNull()) << "no column left";
 }
 
 TEST(Lanczos3, WeightsAreNormalisedAndWidenedOnReduction) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app_harness.h"
+#include "photo_like.h"
 #include "studio/compositor.h"
 #include "test_profiles.h"
 #include "ui/option_menu.h"
@@ -347,6 +348,9 @@ TEST(StudioWindow, APhotoIsReadOffTheUiThreadWhileTheWindowShowsItIsBusy) {
     EXPECT_EQ(s->layers().names(), (QStringList{"Dot 1", "Photo 2"}));
     EXPECT_EQ(s->layers().layers()[1].img, photo);
     EXPECT_EQ(s->layers().active_index(), 1);
+    EXPECT_EQ(s->layers().shown_scale(1), 200) << "it shows as soon as it lands";
+    // Its reduced copies came with it; the exact resize follows from the pool.
+    ASSERT_TRUE(wait_until([&] { return !s->resizing(); }, 20000));
     EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
     EXPECT_TRUE(add->isEnabled());
     EXPECT_NE(s->cursor().shape(), Qt::BusyCursor);
@@ -368,32 +372,101 @@ QImage large_photo() {
     return img;
 }
 
-// The preview keeps a large photo at its previous size while quick scale changes are resized
-// off the UI thread, moves it meanwhile at that size, and ends at the last scale.
-TEST(StudioWindow, AScaleChangeOfALargePhotoIsShownLaterAtTheLatestValue) {
+/// As large as large_photo() unless told, but with the content of a photo and an alpha ramp.
+QImage large_photo_like(int w = 1200, int h = 1000) {
+    return photo_like(w, h, {.square = 27, .alpha_fall = 160, .seed = 7});
+}
+
+int max_difference(const QImage& a, const QImage& b) {
+    EXPECT_EQ(a.size(), b.size());
+    const QImage p = a.convertToFormat(QImage::Format_RGBA8888);
+    const QImage q = b.convertToFormat(QImage::Format_RGBA8888);
+    int worst = 0;
+    for (int y = 0; y < std::min(p.height(), q.height()); ++y)
+        for (int x = 0; x < std::min(p.width(), q.width()) * 4; ++x)
+            worst = std::max(worst, std::abs(p.constScanLine(y)[x] - q.constScanLine(y)[x]));
+    return worst;
+}
+
+struct ScaleRun {
+    const char* name;
+    std::vector<double> scales;
+};
+
+class ScaleRuns : public testing::TestWithParam<ScaleRun> {};
+
+// While the scale slider of a large photo moves, each new scale shows at once, close to the
+// exact result, from the photo's reduced copies; the exact resizes are made off the UI thread.
+// When they are done, the preview and what "SAVE TO SLOT" stores are the exact composite of
+// the last values, byte for byte: no approximation and no result for an earlier scale is left.
+TEST_P(ScaleRuns, TheLastPreviewAndTheSavedImageAreExact) {
     AppHarness h;
+    h.app->open_crosshair_studio(6);
+    QPointer<StudioWindow> s = the_studio(h);
+    ASSERT_TRUE(s);
+    s->add_layer("Photo", large_photo_like());
+    ASSERT_GT(qint64(1200) * 1000, LayerStack::deferred_pixels);
+    button(s, "+ Add Cross")->click();
+    pick(s->layer_menu(), "Photo 1");
+    const auto shown = QImage::Format_ARGB32_Premultiplied;
+    for (double scale : GetParam().scales) {
+        drag(s->slider(LayerProp::Scale), scale);
+        const int stored = s->layers().layers()[0].scale;
+        EXPECT_NEAR(stored, scale, 1);
+        // The event loop has not run since: this is the window's own answer to the drag.
+        EXPECT_EQ(s->layers().shown_scale(0), stored);
+        EXPECT_LE(max_difference(s->final_export_image(), composite(s->layers().layers())), 8)
+            << "scale " << scale;
+        EXPECT_EQ(s->preview_canvas()->pixmap().toImage().convertToFormat(shown),
+                  on_black(s->final_export_image()).convertToFormat(shown));
+    }
+    drag(s->slider(LayerProp::X), 30);
+    EXPECT_TRUE(s->resizing());
+
+    ASSERT_TRUE(wait_until([&] { return !s->resizing(); }, 20000));
+    const QImage exact = composite(s->layers().layers());
+    EXPECT_EQ(s->final_export_image(), exact);
+    EXPECT_EQ(s->preview_canvas()->pixmap().toImage().convertToFormat(shown),
+              on_black(exact).convertToFormat(shown));
+    s->save_button()->click();
+    wait_closed(s);
+    const QImage* raw = h.app->live.custom_raw_images.find(6);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->convertToFormat(QImage::Format_ARGB32),
+              on_black(exact).convertToFormat(QImage::Format_ARGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScaleRuns,
+                         testing::Values(ScaleRun{"back_and_forth", {300, 57, 140, 20, 96.4}},
+                                         ScaleRun{"to_the_ends", {399.9, 10}},
+                                         ScaleRun{"one_step", {250}},
+                                         ScaleRun{"and_back_again", {150, 60, 150}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A photo large enough to be halved for its first look lands with it; its reduced copies
+// follow from the same worker, and its new scales are then made from them. Once everything
+// has come, the preview is exact.
+TEST(StudioWindow, AVeryLargePhotoLandsFirstAndItsCopiesFollow) {
+    AppHarness h;
+    const QString png = h.dir.filePath("photo.png");
+    ASSERT_TRUE(large_photo_like(1700, 1650).save(png));
+    h.dialogs->open_answers = {png};
     h.app->open_crosshair_studio(6);
     StudioWindow* s = the_studio(h);
     ASSERT_TRUE(s);
-    s->add_layer("Photo", large_photo());
-    ASSERT_GT(qint64(1200) * 1000, LayerStack::deferred_pixels);
-    EXPECT_FALSE(s->resizing());
+    button(s, "+ Add Photo")->click();
+    ASSERT_TRUE(wait_until([&] { return !s->layers().empty(); }, 20000));
+    EXPECT_EQ(s->layers().shown_scale(0), 200);
+    EXPECT_FALSE(s->layers().shown_exactly(0));
+    EXPECT_LE(max_difference(s->final_export_image(), composite(s->layers().layers())), 8);
+
+    ASSERT_TRUE(wait_until([&] { return !s->loading() && !s->resizing(); }, 20000));
     EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
-
-    for (double scale : {300.0, 57.0, 140.0, 20.0, 96.4}) drag(s->slider(LayerProp::Scale), scale);
-    drag(s->slider(LayerProp::X), 30);
-    EXPECT_EQ(s->layers().layers()[0].scale, 96);
-    // No result can have come back: the event loop has not run since.
-    EXPECT_TRUE(s->resizing());
-    Layer at_old_size = s->layers().layers()[0];
-    at_old_size.scale = 200;
-    EXPECT_EQ(s->final_export_image(), composite(std::vector{at_old_size}));
-
+    drag(s->slider(LayerProp::Scale), 321);
+    EXPECT_FALSE(s->layers().shown_exactly(0));
+    EXPECT_LE(max_difference(s->final_export_image(), composite(s->layers().layers())), 8);
     ASSERT_TRUE(wait_until([&] { return !s->resizing(); }, 20000));
     EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
-    const auto shown = QImage::Format_ARGB32_Premultiplied;
-    EXPECT_EQ(s->preview_canvas()->pixmap().toImage().convertToFormat(shown),
-              on_black(composite(s->layers().layers())).convertToFormat(shown));
 }
 
 TEST(StudioWindow, SavingWhileALargePhotoIsResizingStoresTheLatestValues) {
