@@ -51,8 +51,8 @@ std::vector<double> measure(const trelvo::test::FocusedWindow& game, Window over
     // The pointer over the game, away from the crosshair, as a player aims.
     XWarpPointer(dpy, None, game.window(), 0, 0, 0, 0, 20, 20);
     XSync(dpy, False);
-    const auto hidden = [&] { return !watch.viewable(); };
-    const auto shown = [&] { return watch.viewable(); };
+    const auto hidden = [&] { return !watch.mapped(); };
+    const auto shown = [&] { return watch.mapped(); };
     for (int i = 0; i < presses; ++i) {
         auto start = Clock::now();
         press_ns.push_back(trelvo::trace::now_ns());

@@ -1,6 +1,6 @@
 // Latency from a bound key pressed in another program to the overlay showing the new slot, as
-// the X server shows it: the overlay's geometry and its centre pixel read back from the server.
-// Run on a display of its own:
+// the X server shows it: the overlay's size as the server's events report it, and its centre
+// pixel read back. Run on a display of its own:
 //
 //   tests/x11/run_under_xvfb.sh 1920x1080 -- build-test/bench/hotkey_latency
 //
@@ -45,17 +45,14 @@ struct Look {
     unsigned long centre;  // 0xRRGGBB
 };
 
-/// Whether the server shows the overlay w at side × side around the screen's centre, with the
-/// given centre pixel.
-bool shows(Display* dpy, Window w, const Look& look) {
-    Window root;
-    int x, y;
-    unsigned width, height, border, depth;
-    if (!XGetGeometry(dpy, w, &root, &x, &y, &width, &height, &border, &depth)) return false;
-    if (int(width) != look.side || int(height) != look.side) return false;
+/// Whether the server shows the overlay at side × side around the screen's centre, with the
+/// given centre pixel: its size as the watch's events report it, its pixel read back.
+bool shows(const trelvo::bench::OverlayWatch& watch, const Look& look) {
+    if (watch.width() != look.side || watch.height() != look.side) return false;
+    Display* dpy = watch.display();
     const int cx = DisplayWidth(dpy, DefaultScreen(dpy)) / 2;
     const int cy = DisplayHeight(dpy, DefaultScreen(dpy)) / 2;
-    XImage* img = XGetImage(dpy, root, cx, cy, 1, 1, AllPlanes, ZPixmap);
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), cx, cy, 1, 1, AllPlanes, ZPixmap);
     if (!img) return false;
     const unsigned long pixel = XGetPixel(img, 0, 0) & 0xFFFFFF;
     XDestroyImage(img);
@@ -84,14 +81,13 @@ std::vector<double> measure(FocusedWindow& game, Window overlay,
     std::vector<double> ms;
     trelvo::bench::OverlayWatch watch(overlay);
     if (!game.ready() || !watch.ready()) return ms;
-    Display* dpy = watch.display();
     const Look slot6{200, 0xFFFFFF}, slot1{50, 0x00FF00};
     for (int i = 0; i < presses; ++i) {
         const bool custom = i % 2 == 0;
         const auto start = Clock::now();
         press_ns.push_back(trelvo::trace::now_ns());
         game.tap(custom ? "6" : "1");
-        if (!watch.wait_until([&] { return shows(dpy, overlay, custom ? slot6 : slot1); },
+        if (!watch.wait_until([&] { return shows(watch, custom ? slot6 : slot1); },
                               start + give_up))
             return {};
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

@@ -17,18 +17,19 @@ OverlayWatch::OverlayWatch(unsigned long window) : window_(window) {
     int damage_error = 0;
     if (XDamageQueryExtension(dpy_, &damage_event_, &damage_error))
         damage_ = XDamageCreate(dpy_, window_, XDamageReportNonEmpty);
-    XSync(dpy_, False);
+    // Read after selecting, so that no change falls between the two.
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy_, window_, &a)) {
+        mapped_ = a.map_state == IsViewable;
+        width_ = a.width;
+        height_ = a.height;
+    }
 }
 
 OverlayWatch::~OverlayWatch() {
     if (!dpy_) return;
     if (damage_) XDamageDestroy(dpy_, damage_);
     XCloseDisplay(dpy_);
-}
-
-bool OverlayWatch::viewable() const {
-    XWindowAttributes a;
-    return XGetWindowAttributes(dpy_, window_, &a) && a.map_state == IsViewable;
 }
 
 bool OverlayWatch::drain(std::chrono::steady_clock::time_point deadline) {
@@ -41,9 +42,18 @@ bool OverlayWatch::drain(std::chrono::steady_clock::time_point deadline) {
     while (XPending(dpy_)) {
         XEvent ev;
         XNextEvent(dpy_, &ev);
-        // Each drawing is announced once until the damage is taken away again.
-        if (damage_ && ev.type == damage_event_ + XDamageNotify)
-            XDamageSubtract(dpy_, damage_, None, None);
+        switch (ev.type) {
+            case MapNotify: mapped_ = true; break;
+            case UnmapNotify: mapped_ = false; break;
+            case ConfigureNotify:
+                width_ = ev.xconfigure.width;
+                height_ = ev.xconfigure.height;
+                break;
+            default:
+                // Each drawing is announced once until the damage is taken away again.
+                if (damage_ && ev.type == damage_event_ + XDamageNotify)
+                    XDamageSubtract(dpy_, damage_, None, None);
+        }
     }
     return true;
 }

@@ -13,7 +13,7 @@ namespace trelvo::bench {
 class OverlayWatch {
 public:
     /// Watches window (of another connection) for map changes, configures, shape changes and
-    /// drawing.
+    /// drawing; its state is read once now and then followed through the events.
     explicit OverlayWatch(unsigned long window);
     ~OverlayWatch();
     OverlayWatch(const OverlayWatch&) = delete;
@@ -22,8 +22,12 @@ public:
     bool ready() const { return dpy_ != nullptr; }
     _XDisplay* display() const { return dpy_; }
 
-    /// Whether the server reports the window mapped and viewable.
-    bool viewable() const;
+    /// Whether the window is mapped (as a top-level window, it is then viewable), as the
+    /// server's last event said: reading it costs no round trip.
+    bool mapped() const { return mapped_; }
+    /// The window's size as the server's last event said.
+    int width() const { return width_; }
+    int height() const { return height_; }
 
     /// Returns once done() holds, checking it now and after each event; false when it still
     /// did not hold by deadline.
@@ -38,6 +42,8 @@ private:
     unsigned long window_ = 0;
     unsigned long damage_ = 0;
     int damage_event_ = 0;
+    bool mapped_ = false;
+    int width_ = 0, height_ = 0;
 };
 
 }  // namespace trelvo::bench

@@ -184,8 +184,15 @@ bool CrosshairApp::eventFilter(QObject* watched, QEvent* event) {
 
 void CrosshairApp::draw_skin() {
     const QImage* photo = live.custom_photos.find(current_skin);
-    overlay->set_frame(
-        render_slot(size, current_skin, QColor(live.color), photo, settings_->settings().outline));
+    const QColor colour(live.color);
+    const bool outline = settings_->settings().outline;
+    overlay->show_frame_of(
+        {.size = size,
+         .slot = current_skin,
+         .colour = colour.rgba(),
+         .photo = photo ? photo->cacheKey() : 0,
+         .outline = outline},
+        [&] { return render_slot(size, current_skin, colour, photo, outline); });
 }
 
 void CrosshairApp::change_skin(SlotNumber skin_num) {

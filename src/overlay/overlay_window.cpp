@@ -23,10 +23,20 @@ QPaintEngine* OverlayWindow::paintEngine() const {
 }
 
 void OverlayWindow::set_frame(QImage frame) {
-    frame_ = std::move(frame);
     // Drawn at the window's own ratio, a pixel of the frame is a pixel of the screen.
-    frame_.setDevicePixelRatio(devicePixelRatioF());
-    visible_ = colour_key_region(frame_);
+    frame.setDevicePixelRatio(devicePixelRatioF());
+    present(frame, colour_key_region(frame));
+}
+
+void OverlayWindow::show_frame_of(FrameKey key, const std::function<QImage()>& draw) {
+    key.ratio = devicePixelRatioF();
+    const KeyedFrame& keyed = frames_.get(key, draw);
+    present(keyed.frame, keyed.visible);
+}
+
+void OverlayWindow::present(const QImage& frame, const QRegion& visible) {
+    frame_ = frame;
+    visible_ = visible;
     effects_.apply_colour_key(*this, visible_);
     if (testAttribute(Qt::WA_PaintOnScreen)) effects_.present_frame(*this, frame_, visible_);
     // Still set when the window system took the frame; otherwise Qt paints it.
@@ -42,8 +52,20 @@ QRect OverlayWindow::device_geometry() const {
     return trelvo::device_geometry(geometry(), devicePixelRatioF());
 }
 
+void OverlayWindow::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    // Sent right behind the map request, the frame is on screen as the window is, without
+    // waiting for the exposure to come back.
+    if (visible && testAttribute(Qt::WA_PaintOnScreen) && !frame_.isNull())
+        effects_.present_frame(*this, frame_, visible_);
+}
+
 void OverlayWindow::paintEvent(QPaintEvent*) {
-    if (testAttribute(Qt::WA_PaintOnScreen)) return;
+    if (testAttribute(Qt::WA_PaintOnScreen)) {
+        // What the window system exposed.
+        if (!frame_.isNull()) effects_.present_frame(*this, frame_, visible_);
+        return;
+    }
     trace::mark(trace::Point::paint_begin);
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -3,6 +3,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+
+#include "overlay/frame_cache.h"
 
 namespace trelvo {
 
@@ -16,6 +19,10 @@ public:
     /// Shows frame, whose pixels are the screen's own, one for one; its exactly black pixels
     /// become transparent.
     void set_frame(QImage frame);
+
+    /// Shows the frame of key (its ratio is the window's own), drawn by draw() only when the
+    /// last few frames shown do not hold it.
+    void show_frame_of(FrameKey key, const std::function<QImage()>& draw);
     const QImage& frame() const { return frame_; }
 
     /// The region the colour key last let through, in the frame's pixels.
@@ -30,13 +37,18 @@ public:
     /// None while the window system shows the frames itself.
     QPaintEngine* paintEngine() const override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void present(const QImage& frame, const QRegion& visible);
+
     WindowEffects& effects_;
     QImage frame_;
     QRegion visible_;
+    FrameCache frames_;
 };
 
 }  // namespace trelvo

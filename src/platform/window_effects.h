@@ -27,7 +27,8 @@ public:
     virtual bool presents_frames() const { return false; }
 
     /// Shows frame (the screen's own pixels, one for one) as the realised overlay's content;
-    /// region is what the colour key lets through, the only pixels that are ever seen.
+    /// region is what the colour key lets through, the only pixels that are ever seen. Called
+    /// again with the same frame when the window was mapped or exposed.
     virtual void present_frame(QWidget& /*overlay*/, const QImage& /*frame*/,
                                const QRegion& /*region*/) {}
 

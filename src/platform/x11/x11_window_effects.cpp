@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 // Xlib after Qt: its macros (Status, None, ...) break Qt's headers.
@@ -34,8 +35,9 @@ bool takes_rgb32(const Visual* visual, int depth) {
 X11WindowEffects::X11WindowEffects() = default;
 
 X11WindowEffects::~X11WindowEffects() {
-    if (frame_gc_) {
-        if (Display* dpy = qt_display()) XFreeGC(dpy, static_cast<GC>(frame_gc_));
+    if (Display* dpy = qt_display()) {
+        for (const ServerFrame& f : pixmaps_) XFreePixmap(dpy, f.pixmap);
+        if (frame_gc_) XFreeGC(dpy, static_cast<GC>(frame_gc_));
     }
     notifier_.reset();
     if (watch_display_) XCloseDisplay(watch_display_);
@@ -54,6 +56,10 @@ void X11WindowEffects::prepare_overlay(QWidget& overlay) {
 void X11WindowEffects::apply_colour_key(QWidget& overlay, const QRegion& region) {
     Display* dpy = qt_display();
     if (!dpy) return;
+    const Window w = overlay.winId();
+    if (w == shaped_window_ && region == shaped_) return;
+    shaped_window_ = w;
+    shaped_ = region;
     // The bounding shape is set directly: Qt's setMask treats an empty region as "no mask",
     // which would show the whole black square when a frame has nothing to draw.
     std::vector<XRectangle> rects;
@@ -62,7 +68,7 @@ void X11WindowEffects::apply_colour_key(QWidget& overlay, const QRegion& region)
         rects.push_back({static_cast<short>(r.x()), static_cast<short>(r.y()),
                          static_cast<unsigned short>(r.width()),
                          static_cast<unsigned short>(r.height())});
-    XShapeCombineRectangles(dpy, overlay.winId(), ShapeBounding, 0, 0, rects.data(),
+    XShapeCombineRectangles(dpy, w, ShapeBounding, 0, 0, rects.data(),
                             static_cast<int>(rects.size()), ShapeSet, YXBanded);
     // No flush of its own: Xlib and Qt share one connection, and Qt's flush after the paint
     // sends this request first, so shape, size and pixels leave together.
@@ -91,8 +97,35 @@ void X11WindowEffects::present_frame(QWidget& overlay, const QImage& frame,
         }
         frame_depth_ = a.depth;
     }
-    // The frame becomes the window's background: a resize needs no new buffer of Qt's, and
-    // the server itself repaints whatever is exposed, with no round trip to the program.
+    // The window has no background: on a change of shape the server would fill the whole of
+    // it with one, clipped to the shape, at a cost that grows with the square of the shape's
+    // pieces (a ring of a few hundred pieces took a millisecond). Copied in, the frame costs a
+    // step a piece; what the server exposes later comes back through Qt's paint event.
+    if (w != bare_window_) {
+        XSetWindowBackgroundPixmap(dpy, w, None);
+        bare_window_ = w;
+    }
+    const QRect part = region.boundingRect() & frame.rect();
+    if (!part.isEmpty()) {
+        const Pixmap pixmap = frame_pixmap(w, frame, region);
+        XCopyArea(dpy, pixmap, w, static_cast<GC>(frame_gc_), part.x(), part.y(),
+                  static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
+                  part.x(), part.y());
+    }
+    // One flush for the whole change: Qt's resize before it, the shape and these pixels.
+    XFlush(dpy);
+}
+
+unsigned long X11WindowEffects::frame_pixmap(unsigned long window, const QImage& frame,
+                                             const QRegion& region) {
+    Display* dpy = qt_display();
+    const qint64 key = frame.cacheKey();
+    auto held = std::find_if(pixmaps_.begin(), pixmaps_.end(),
+                             [&](const ServerFrame& f) { return f.key == key; });
+    if (held != pixmaps_.end()) {
+        std::rotate(held, held + 1, pixmaps_.end());
+        return pixmaps_.back().pixmap;
+    }
     // Premultiplied, each pixel is what Qt's source-mode paint over black would have left; the
     // frames the overlay draws are opaque RGB32 already and are sent without a copy.
     const QImage pixels = frame.format() == QImage::Format_RGB32
@@ -100,8 +133,14 @@ void X11WindowEffects::present_frame(QWidget& overlay, const QImage& frame,
                               : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const auto width = static_cast<unsigned>(pixels.width());
     const auto height = static_cast<unsigned>(pixels.height());
-    const Pixmap pixmap = XCreatePixmap(dpy, w, width, height, static_cast<unsigned>(frame_depth_));
-    if (!frame_gc_) frame_gc_ = XCreateGC(dpy, pixmap, 0, nullptr);
+    const Pixmap pixmap =
+        XCreatePixmap(dpy, window, width, height, static_cast<unsigned>(frame_depth_));
+    if (!frame_gc_) {
+        // The pixmap holds every pixel copied, so no copy needs an exposure event.
+        XGCValues values{};
+        values.graphics_exposures = False;
+        frame_gc_ = XCreateGC(dpy, pixmap, GCGraphicsExposures, &values);
+    }
     XImage* image = XCreateImage(dpy, nullptr, static_cast<unsigned>(frame_depth_), ZPixmap, 0,
                                  const_cast<char*>(reinterpret_cast<const char*>(pixels.bits())),
                                  width, height, 32, static_cast<int>(pixels.bytesPerLine()));
@@ -125,12 +164,15 @@ void X11WindowEffects::present_frame(QWidget& overlay, const QImage& frame,
         image->data = nullptr;
         XDestroyImage(image);
     }
-    XSetWindowBackgroundPixmap(dpy, w, pixmap);
-    XClearWindow(dpy, w);
-    // The server keeps the background for as long as the window has it.
-    XFreePixmap(dpy, pixmap);
-    // One flush for the whole change: Qt's resize before it, the shape and these pixels.
-    XFlush(dpy);
+    // A dozen overlay frames are a few megabytes of the server's memory. One that is the
+    // window's background when it goes is kept by the server for as long as it is.
+    constexpr std::size_t most_frames = 12;
+    if (pixmaps_.size() >= most_frames) {
+        XFreePixmap(dpy, pixmaps_.front().pixmap);
+        pixmaps_.erase(pixmaps_.begin());
+    }
+    pixmaps_.push_back({key, pixmap});
+    return pixmap;
 }
 
 void X11WindowEffects::apply_click_through(QWidget& overlay) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <memory>
+#include <vector>
 
 #include "platform/window_effects.h"
 
@@ -33,9 +35,24 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     QPointer<QWidget> overlay_;
     unsigned long overlay_id_ = 0;
+    /// The server's copy of frame, made now unless one of the last few frames shown was it.
+    unsigned long frame_pixmap(unsigned long window, const QImage& frame, const QRegion& region);
+
     // The graphics context for the overlay's depth, made with its first frame.
     void* frame_gc_ = nullptr;
     int frame_depth_ = 0;
+    // The server's copies of the frames shown lately, by QImage::cacheKey(), most recently
+    // used last: a slot shown again costs the server no pixels.
+    struct ServerFrame {
+        qint64 key;
+        unsigned long pixmap;
+    };
+    std::vector<ServerFrame> pixmaps_;
+    // The window whose background is taken away.
+    unsigned long bare_window_ = 0;
+    // The shape last set, so that an unchanged one is not sent again.
+    unsigned long shaped_window_ = 0;
+    QRegion shaped_;
 };
 
 }  // namespace trelvo
