@@ -37,7 +37,8 @@ using Clock = std::chrono::steady_clock;
 using trelvo::test::FocusedWindow;
 
 constexpr int presses = 200;
-constexpr double budget_p99_ms = 8.0;
+// A frame at 360 Hz is 2.8 ms.
+constexpr double budget_p50_ms = 1.0, budget_p99_ms = 3.0;
 constexpr auto give_up = std::chrono::seconds(2);
 
 struct Look {
@@ -148,9 +149,10 @@ int main(int argc, char** argv) {
     const double p50 = percentile(ms, 50), p99 = percentile(ms, 99);
     std::printf("bound key pressed -> overlay shows the new slot on the X server, %d presses\n",
                 presses);
-    std::printf("  p50 %.2f ms   p99 %.2f ms   max %.2f ms   budget p99 <= %.0f ms: %s\n", p50, p99,
-                *std::max_element(ms.begin(), ms.end()), budget_p99_ms,
-                p99 <= budget_p99_ms ? "within" : "OVER");
+    std::printf(
+        "  p50 %.2f ms   p99 %.2f ms   max %.2f ms   budget p50 <= %.0f ms, p99 <= %.0f ms: %s\n",
+        p50, p99, *std::max_element(ms.begin(), ms.end()), budget_p50_ms, budget_p99_ms,
+        p50 <= budget_p50_ms && p99 <= budget_p99_ms ? "within" : "OVER");
     std::printf(
         "  reference, the same press reaching the focused window: p50 %.2f ms   p99 %.2f ms\n",
         percentile(reference, 50), percentile(reference, 99));

@@ -31,6 +31,7 @@
 #include "app/crosshair_app.h"
 #include "platform/fake/fake_window_effects.h"
 #include "photo_like.h"
+#include "source_tree.h"
 #include "queued_pictures.h"
 #include "studio/lanczos.h"
 #include "studio/layer.h"
@@ -278,7 +279,7 @@ void compare(const std::vector<double>& ours, const std::vector<double>& ours_cp
 int run(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString script = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral(TRELVO_BENCH_DIR "/studio_pillow.py");
+                                    : trelvo::test::source_dir() + QStringLiteral("/bench/studio_pillow.py");
     QTemporaryDir dir;
     const QString big = dir.filePath("photo_4000x3000.png");
     const QStringList files = {big, dir.filePath("wide.png"), dir.filePath("alpha.png"),

@@ -18,7 +18,7 @@ for tool in dpkg dpkg-deb apt-cache readelf desktop-file-validate dbus-run-sessi
     }
 done
 
-deb=$("$top/scripts/package_deb.sh" | tee /dev/stderr | tail -n 1)
+deb=$("$top/scripts/package_deb.sh" | tee >(cat >&2) | tail -n 1)
 echo "== deb: $deb"
 dpkg-deb -c "$deb"
 

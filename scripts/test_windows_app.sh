@@ -25,7 +25,7 @@ fail() {
     exit 1
 }
 
-qt_prefix=$("$top/scripts/build_windows.sh" | tee /dev/stderr | sed -n 's/^qt-prefix: //p')
+qt_prefix=$("$top/scripts/build_windows.sh" | tee >(cat >&2) | sed -n 's/^qt-prefix: //p')
 [ -f "$zip" ] || fail "no $zip"
 
 # The Wine prefix is kept from run to run; it takes a while to make.

@@ -19,11 +19,12 @@
 #include "platform/fake/fake_window_effects.h"
 #include "scripted_dialogs.h"
 #include "slots/bind_button.h"
+#include "source_tree.h"
 #include "ui/option_menu.h"
 
 namespace trelvo::test {
 
-inline QString source_resources() { return QStringLiteral(TRELVO_TEST_DATA "/../../resources"); }
+inline QString source_resources() { return test::source_dir() + QStringLiteral("/resources"); }
 
 struct AppHarness {
     /// config_text and settings_text, when given, are written as the configuration and the

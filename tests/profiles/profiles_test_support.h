@@ -10,6 +10,7 @@
 #include <string>
 
 #include "profiles/profile.h"
+#include "source_tree.h"
 
 namespace trelvo::test {
 
@@ -85,7 +86,7 @@ inline QStringList names_of(const ProfileTable& table) {
 }
 
 inline std::string data_file(const char* name) {
-    return read_bytes(QStringLiteral(TRELVO_TEST_DATA "/profiles/") + QLatin1String(name));
+    return read_bytes(test::source_dir() + QStringLiteral("/tests/data/profiles/") + QLatin1String(name));
 }
 
 }  // namespace trelvo::test

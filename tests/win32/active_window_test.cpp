@@ -58,11 +58,21 @@ TEST(ForegroundTracker, FollowsTheForegroundWindowAndReportsNoneForIgnoredOnes) 
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        if (s.move_game)
+        if (s.move_game) {
             SetWindowPos(game.hwnd(), nullptr, 300, 150, 421, 331, SWP_NOZORDER | SWP_NOACTIVATE);
+            // Under Wine the window system may confirm the place a moment later; the window
+            // is only "moved meanwhile" once Windows itself says it is there.
+            ASSERT_TRUE(pump_until([&] {
+                RECT r{};
+                return GetWindowRect(game.hwnd(), &r) && same(r, RECT{300, 150, 721, 481});
+            })) << "the game window did not move";
+        }
         ASSERT_TRUE(bring_to_foreground(s.foreground));
+        RECT now{};
         EXPECT_TRUE(pump_until([&] { return same(seen, s.expected); }))
-            << "seen " << text(seen) << ", expected " << text(s.expected);
+            << "seen " << text(seen) << ", expected " << text(s.expected)
+            << ", the window is at "
+            << (GetWindowRect(s.foreground, &now) ? text(now) : std::string("unknown"));
     }
 
     // A window that is not the foreground one moves unseen.

@@ -10,6 +10,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "source_tree.h"
 #include "fake_autostart.h"
 #include "game_client.h"
 #include "overlay/overlay_window.h"
@@ -38,7 +39,7 @@ protected:
             root, AppServices{.effects = make_window_effects(),
                               .dialogs = std::make_unique<ScriptedDialogs>(),
                               .app_dir = app_dir.path(),
-                              .resource_dir = TRELVO_RESOURCE_DIR,
+                              .resource_dir = trelvo::test::source_dir() + "/resources",
                               .autostart = std::make_unique<FakeAutostart>()});
         root.move(0, 0);
         root.show();

@@ -7,6 +7,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "source_tree.h"
 #include "focused_window.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
@@ -35,7 +36,7 @@ protected:
             root, AppServices{.effects = make_window_effects(),
                               .dialogs = std::make_unique<ScriptedDialogs>(),
                               .app_dir = app_dir.path(),
-                              .resource_dir = TRELVO_RESOURCE_DIR});
+                              .resource_dir = trelvo::test::source_dir() + "/resources"});
         root.move(0, 0);
         root.show();
         ASSERT_TRUE(wait_until([&] { return shows(50, green); })) << "no crosshair at start";

@@ -11,6 +11,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "source_tree.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "scripted_dialogs.h"
@@ -93,7 +94,7 @@ protected:
             std::make_unique<CrosshairApp>(root, AppServices{.effects = make_window_effects(),
                                                              .dialogs = std::move(scripted),
                                                              .app_dir = app_dir.path(),
-                                                             .resource_dir = TRELVO_RESOURCE_DIR});
+                                                             .resource_dir = trelvo::test::source_dir() + "/resources"});
         // Out of the way of the overlay's square, so that only the other program's windows
         // lie beneath it.
         root.move(0, 0);

@@ -13,6 +13,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "source_tree.h"
 #include "focused_window.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
@@ -38,7 +39,7 @@ protected:
             std::make_unique<CrosshairApp>(root, AppServices{.effects = make_window_effects(),
                                                              .dialogs = make_qt_dialogs(),
                                                              .app_dir = app_dir.path(),
-                                                             .resource_dir = TRELVO_RESOURCE_DIR});
+                                                             .resource_dir = trelvo::test::source_dir() + "/resources"});
         root.show();
         ASSERT_TRUE(wait_until([&] { return client.is_viewable(root.winId()); }));
     }

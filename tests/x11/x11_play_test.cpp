@@ -12,6 +12,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "source_tree.h"
 #include "fake_autostart.h"
 #include "focused_window.h"
 #include "overlay/overlay_window.h"
@@ -51,7 +52,7 @@ protected:
             root, AppServices{.effects = make_window_effects(),
                               .dialogs = std::make_unique<ScriptedDialogs>(),
                               .app_dir = app_dir.path(),
-                              .resource_dir = TRELVO_RESOURCE_DIR,
+                              .resource_dir = trelvo::test::source_dir() + "/resources",
                               .autostart = std::make_unique<FakeAutostart>()});
         root.move(0, 0);
         root.show();

@@ -13,6 +13,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "source_tree.h"
 #include "desktop/tray.h"
 #include "fake_autostart.h"
 #include "overlay/overlay_window.h"
@@ -68,7 +69,7 @@ protected:
             root, AppServices{.effects = make_window_effects(),
                               .dialogs = std::make_unique<ScriptedDialogs>(),
                               .app_dir = app_dir.path(),
-                              .resource_dir = TRELVO_RESOURCE_DIR,
+                              .resource_dir = trelvo::test::source_dir() + "/resources",
                               .autostart = std::make_unique<FakeAutostart>()});
         root.show();
         ASSERT_NE(app->tray(), nullptr) << "no tray although a tray host runs";
