@@ -57,6 +57,11 @@ bool read_header(png_structp png, png_infop info, Source& source, int max_side) 
     static const png_byte skipped[] = "tEXt\0zTXt\0iTXt\0iCCP";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 4);
     png_set_user_limits(png, png_uint_32(max_side), png_uint_32(max_side));
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC is still checked, which already guards the compressed bytes; the
+    // zlib checksum over the inflated pixels would take a sixth of a large photo's decoding.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
     return true;
 }
