@@ -60,12 +60,13 @@ TEST(ForegroundTracker, FollowsTheForegroundWindowAndReportsNoneForIgnoredOnes) 
         SCOPED_TRACE(s.what);
         if (s.move_game) {
             SetWindowPos(game.hwnd(), nullptr, 300, 150, 421, 331, SWP_NOZORDER | SWP_NOACTIVATE);
-            // Under Wine the window system may confirm the place a moment later; the window
-            // is only "moved meanwhile" once Windows itself says it is there.
-            ASSERT_TRUE(pump_until([&] {
-                RECT r{};
-                return GetWindowRect(game.hwnd(), &r) && same(r, RECT{300, 150, 721, 481});
-            })) << "the game window did not move";
+            // Under Wine the X server and the window manager answer the move a moment later,
+            // and a window activated before that is briefly reported at its old place; the
+            // window is only "moved meanwhile" once the answers are in and Windows says so.
+            pump_for(500);
+            RECT r{};
+            ASSERT_TRUE(GetWindowRect(game.hwnd(), &r) && same(r, RECT{300, 150, 721, 481}))
+                << "the game window is at " << text(r);
         }
         ASSERT_TRUE(bring_to_foreground(s.foreground));
         RECT now{};
