@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "overlay/colour_key.h"
 #include "overlay/device_pixels.h"
 #include "platform/latency_trace.h"
 #include "platform/window_effects.h"
@@ -22,21 +21,12 @@ QPaintEngine* OverlayWindow::paintEngine() const {
     return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
-void OverlayWindow::set_frame(QImage frame) {
-    // Drawn at the window's own ratio, a pixel of the frame is a pixel of the screen.
-    frame.setDevicePixelRatio(devicePixelRatioF());
-    present(frame, colour_key_region(frame));
-}
-
 void OverlayWindow::show_frame_of(FrameKey key, const std::function<QImage()>& draw) {
+    // Drawn at the window's own ratio, a pixel of the frame is a pixel of the screen.
     key.ratio = devicePixelRatioF();
     const KeyedFrame& keyed = frames_.get(key, draw);
-    present(keyed.frame, keyed.visible);
-}
-
-void OverlayWindow::present(const QImage& frame, const QRegion& visible) {
-    frame_ = frame;
-    visible_ = visible;
+    frame_ = keyed.frame;
+    visible_ = keyed.visible;
     effects_.apply_colour_key(*this, visible_);
     if (testAttribute(Qt::WA_PaintOnScreen)) effects_.present_frame(*this, frame_, visible_);
     // Still set when the window system took the frame; otherwise Qt paints it.

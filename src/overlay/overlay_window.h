@@ -16,12 +16,9 @@ class OverlayWindow final : public QWidget {
 public:
     explicit OverlayWindow(WindowEffects& effects);
 
-    /// Shows frame, whose pixels are the screen's own, one for one; its exactly black pixels
-    /// become transparent.
-    void set_frame(QImage frame);
-
-    /// Shows the frame of key (its ratio is the window's own), drawn by draw() only when the
-    /// last few frames shown do not hold it.
+    /// Shows the frame of key, whose pixels are the screen's own, one for one (its ratio is the
+    /// window's own); its exactly black pixels become transparent. draw() makes it only when
+    /// the last few frames shown do not hold it.
     void show_frame_of(FrameKey key, const std::function<QImage()>& draw);
     const QImage& frame() const { return frame_; }
 
@@ -43,8 +40,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void present(const QImage& frame, const QRegion& visible);
-
     WindowEffects& effects_;
     QImage frame_;
     QRegion visible_;

@@ -47,7 +47,6 @@ const Layer& LayerStack::add(const QString& kind, PreparedPicture picture) {
     Layer layer{.name = kind + QLatin1Char(' ') + QString::number(++last_number_),
                 .img = std::move(picture.img)};
     Sized sized{.id = ++last_id_,
-                .large = large(layer.img),
                 .copies = std::move(picture.copies),
                 .wanted = std::make_shared<std::atomic<int>>(layer.scale)};
     if (picture.first_look_exact) {
@@ -128,7 +127,8 @@ QStringList LayerStack::names() const {
 bool LayerStack::deferred(std::size_t index) const {
     const Sized& s = sized_[index];
     const int scale = layers_[index].scale;
-    return s.large && (s.copies || !s.first_look.isNull()) && s.scale != scale && scale > 0;
+    return large(layers_[index].img) && (s.copies || !s.first_look.isNull()) && s.scale != scale &&
+           scale > 0;
 }
 
 const QImage& LayerStack::resized(std::size_t index) {

@@ -114,7 +114,6 @@ public:
 private:
     struct Sized {
         LayerId id = 0;
-        bool large = false;
         QImage first_look;  // until copies come
         std::shared_ptr<const ReducedCopies> copies;
         std::shared_ptr<std::atomic<int>> wanted;  // the layer's scale, for running jobs

@@ -164,8 +164,8 @@ unsigned long X11WindowEffects::frame_pixmap(unsigned long window, const QImage&
         image->data = nullptr;
         XDestroyImage(image);
     }
-    // A dozen overlay frames are a few megabytes of the server's memory. One that is the
-    // window's background when it goes is kept by the server for as long as it is.
+    // A dozen overlay frames are a few megabytes of the server's memory. The window only ever
+    // takes copies of them, so one can go whenever it is the least recently used.
     constexpr std::size_t most_frames = 12;
     if (pixmaps_.size() >= most_frames) {
         XFreePixmap(dpy, pixmaps_.front().pixmap);
