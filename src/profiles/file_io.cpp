@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "profiles/large_pages.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -62,6 +64,7 @@ FileRead read_regular(const QString& path, qint64 max_bytes) {
     if (!S_ISREG(info.st_mode)) return unreadable(QStringLiteral("Not a regular file"));
     if (info.st_size > max_bytes) return unreadable(too_large(max_bytes));
     QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    prefer_large_pages(bytes.data(), std::size_t(bytes.size()));
     qint64 have = 0;
     // The file may change while it is read: read to its end, but never past the bound.
     for (;;) {

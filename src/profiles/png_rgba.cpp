@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "profiles/large_pages.h"
+
 namespace trelvo {
 namespace {
 
@@ -93,7 +95,7 @@ Result<QImage> decode_png_rgba(const QByteArray& bytes, qint64 max_pixels, int m
     const png_uint_32 height = png_get_image_height(s.png, s.info);
     if (qint64(width) * height > max_pixels)
         return Failure{QStringLiteral("Image is too large: %1x%2").arg(width).arg(height)};
-    QImage image(int(width), int(height), QImage::Format_RGBA8888);
+    QImage image = large_image(int(width), int(height), QImage::Format_RGBA8888);
     if (image.isNull()) return Failure{QStringLiteral("Out of memory for the image")};
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.scanLine(int(y));
