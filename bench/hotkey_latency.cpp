@@ -78,7 +78,7 @@ std::vector<double> measure_reference(FocusedWindow& game) {
 /// focused window of another connection; the milliseconds until each showed, or nothing.
 /// press_ns gets when each was sent.
 std::vector<double> measure(FocusedWindow& game, Window overlay,
-                            std::vector<std::int64_t>& press_ns) {
+                            std::vector<std::int64_t>& press_ns, std::vector<double>& events_ms) {
     std::vector<double> ms;
     trelvo::bench::OverlayWatch watch(overlay);
     if (!game.ready() || !watch.ready()) return ms;
@@ -92,6 +92,7 @@ std::vector<double> measure(FocusedWindow& game, Window overlay,
                               start + give_up))
             return {};
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        events_ms.push_back(double(watch.last_event_ns() - press_ns.back()) / 1e6);
         // Idle between presses, as between weapon changes.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     root.show();
     const Window overlay = crosshair.overlay->winId();
 
-    std::vector<double> ms, reference;
+    std::vector<double> ms, reference, events_ms;
     std::vector<std::int64_t> press_ns;
     std::vector<trelvo::trace::Mark> marks;
     std::thread presser([&] {
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         FocusedWindow game;
         trelvo::trace::start(presses * 16);
-        ms = measure(game, overlay, press_ns);
+        ms = measure(game, overlay, press_ns, events_ms);
         marks = trelvo::trace::stop();
         // Its presses are still queued for it; the reference starts with an empty queue.
         while (game.received("6", 0) || game.received("1", 0)) {
@@ -157,5 +158,7 @@ int main(int argc, char** argv) {
         "  reference, the same press reaching the focused window: p50 %.2f ms   p99 %.2f ms\n",
         percentile(reference, 50), percentile(reference, 99));
     trelvo::bench::print_trace_split(marks, press_ns, ms);
+    std::printf("  the last event before the pixel was read back: p50 %.2f ms   p99 %.2f ms\n",
+                percentile(events_ms, 50), percentile(events_ms, 99));
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include "platform/latency_trace.h"
+
 // Xlib last: its macros clash with the standard library's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -42,6 +44,7 @@ bool OverlayWatch::drain(std::chrono::steady_clock::time_point deadline) {
     while (XPending(dpy_)) {
         XEvent ev;
         XNextEvent(dpy_, &ev);
+        last_event_ns_ = trace::now_ns();
         switch (ev.type) {
             case MapNotify: mapped_ = true; break;
             case UnmapNotify: mapped_ = false; break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 struct _XDisplay;
@@ -28,6 +29,8 @@ public:
     /// The window's size as the server's last event said.
     int width() const { return width_; }
     int height() const { return height_; }
+    /// When the last event was taken off the connection, in trace::now_ns()'s unit.
+    std::int64_t last_event_ns() const { return last_event_ns_; }
 
     /// Returns once done() holds, checking it now and after each event; false when it still
     /// did not hold by deadline.
@@ -44,6 +47,7 @@ private:
     int damage_event_ = 0;
     bool mapped_ = false;
     int width_ = 0, height_ = 0;
+    std::int64_t last_event_ns_ = 0;
 };
 
 }  // namespace trelvo::bench

@@ -118,7 +118,10 @@ QRect CrosshairApp::keep_clear_area() const {
     return logical_geometry(device, overlay->devicePixelRatio());
 }
 
-void CrosshairApp::update_position() { overlay->set_device_geometry({x, y, size, size}); }
+void CrosshairApp::update_position() {
+    overlay->set_device_geometry({x, y, size, size});
+    publish_quick_slots();
+}
 
 void CrosshairApp::set_overlay_size(int new_size) {
     if (new_size == size) return;
@@ -145,6 +148,7 @@ void CrosshairApp::show_overlay_as_due() {
         overlay->hide();
     }
     trace::mark(trace::Point::visibility_set);
+    publish_quick_slots();
 }
 
 void CrosshairApp::toggle_move() {
@@ -193,6 +197,7 @@ void CrosshairApp::draw_skin() {
          .photo = photo ? photo->cacheKey() : 0,
          .outline = outline},
         [&] { return render_slot(size, current_skin, colour, photo, outline); });
+    publish_quick_slots();
 }
 
 void CrosshairApp::change_skin(SlotNumber skin_num) {

@@ -18,6 +18,7 @@
 #include "platform/keyboard_hook.h"
 #include "profiles/profile.h"
 #include "profiles/result.h"
+#include "slots/press_order.h"
 
 class QFrame;
 class QPushButton;
@@ -134,6 +135,9 @@ public:
     void setup_weapon_hotkeys();
     void update_bind_ui(SlotNumber skin_num, const QString& display_text);
     void safe_change_skin(SlotNumber skin_num);
+    /// Makes the bound slots' frames ready for the hook's thread to show at once, as the
+    /// overlay stands now; none while it is hidden.
+    void publish_quick_slots();
 
     /// Makes the control window the program's focus window again, without activating it.
     void return_focus();
@@ -231,6 +235,7 @@ private:
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
     std::unique_ptr<CentreKeeper> centring_;
+    PressOrder press_order_;
     QVBoxLayout* skin_list_layout_ = nullptr;
     /// Rows of live.active_slots from this index on are still to be built; a later rebuild
     /// drops the batches of an earlier one.

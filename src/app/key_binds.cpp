@@ -4,7 +4,11 @@
 #include <QTimer>
 
 #include "app/crosshair_app.h"
+#include "overlay/overlay_window.h"
+#include "overlay/skins.h"
 #include "platform/latency_trace.h"
+#include "platform/window_effects.h"
+#include "settings/settings_file.h"
 #include "slots/bind_button.h"
 #include "slots/bind_table.h"
 #include "slots/slot_row.h"
@@ -48,7 +52,38 @@ void CrosshairApp::listen_for_bind(SlotNumber skin_num) {
     return_focus();
 }
 
-void CrosshairApp::setup_weapon_hotkeys() { bind_table_->setup_weapon_hotkeys(); }
+void CrosshairApp::setup_weapon_hotkeys() {
+    bind_table_->setup_weapon_hotkeys();
+    publish_quick_slots();
+}
+
+void CrosshairApp::publish_quick_slots() {
+    std::vector<QuickSlot> ready;
+    if (overlay->isVisible()) {
+        const QColor colour(live.color);
+        const bool outline = settings_->settings().outline;
+        bind_table_->with_keybinds([&] {
+            for (const auto& [slot, key] : live.keybinds) {
+                if (!key) continue;
+                const QImage* photo = live.custom_photos.find(slot);
+                // An empty custom slot opens the studio instead.
+                if (is_custom_slot(slot) && !photo) continue;
+                const int side = is_custom_slot(slot) ? custom_size : normal_size;
+                const Origin o = resized_keeping_centre({x, y}, size, side);
+                ready.push_back(
+                    {.slot = slot,
+                     .key = {.size = side,
+                             .slot = slot,
+                             .colour = colour.rgba(),
+                             .photo = photo ? photo->cacheKey() : 0,
+                             .outline = outline},
+                     .draw = [=] { return render_slot(side, slot, colour, photo, outline); },
+                     .device = QRect(o.x, o.y, side, side)});
+            }
+        });
+    }
+    overlay->set_quick_slots(ready);
+}
 
 void CrosshairApp::update_bind_ui(SlotNumber skin_num, const QString& display_text) {
     if (auto it = bind_buttons.find(skin_num); it != bind_buttons.end()) {
@@ -62,10 +97,15 @@ void CrosshairApp::update_bind_ui(SlotNumber skin_num, const QString& display_te
 
 void CrosshairApp::safe_change_skin(SlotNumber skin_num) {
     if (!overlay_visible || typing_watch_->typing()) return;
+    // A slot made ready is on the screen before the UI thread even wakes; the post then brings
+    // the program's own state to it.
+    const std::uint64_t press = press_order_.next();
+    if (effects().show_quick_frame(skin_num)) press_order_.shown_at_once(press);
     QMetaObject::invokeMethod(
         this,
-        [this, skin_num] {
+        [this, skin_num, press] {
             trace::mark(trace::Point::ui_arrival);
+            if (press_order_.overtaken(press)) return;
             change_skin(skin_num);
         },
         Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "overlay/frame_cache.h"
 
@@ -11,10 +12,23 @@ namespace trelvo {
 
 class WindowEffects;
 
+/// A slot that a bound key may switch the window to from the hook's thread: the key of its
+/// frame, how to draw it, and where the window goes for it in the screen's own pixels.
+struct QuickSlot {
+    int slot = 0;
+    FrameKey key;
+    std::function<QImage()> draw;
+    QRect device;
+};
+
 class OverlayWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit OverlayWindow(WindowEffects& effects);
+    ~OverlayWindow() override;
+
+    /// At most this many slots are made ready at once; the frame cache holds them all.
+    static constexpr std::size_t most_quick_slots = 10;
 
     /// Shows the frame of key, whose pixels are the screen's own, one for one (its ratio is the
     /// window's own); its exactly black pixels become transparent. draw() makes it only when
@@ -25,8 +39,13 @@ public:
     /// The region the colour key last let through, in the frame's pixels.
     const QRegion& visible_region() const { return visible_; }
 
-    /// Places the window on the screen's own pixels, whatever the desktop's scale.
+    /// Places the window on the screen's own pixels, whatever the desktop's scale. A new centre
+    /// drops the slots made ready for the hook first: they would put the window back.
     void set_device_geometry(const QRect& device);
+
+    /// Makes slots ready to be shown by WindowEffects::show_quick_frame(slot), from the hook's
+    /// thread, in place of those before; past most_quick_slots, the rest are left out.
+    void set_quick_slots(const std::vector<QuickSlot>& slots);
 
     /// Where the window lies in the screen's own pixels.
     QRect device_geometry() const;

@@ -24,6 +24,7 @@ std::unique_ptr<Slot[]> slots;
 const char* name(Point p) {
     switch (p) {
         case Point::hook_event: return "hook event";
+        case Point::quick_shown: return "sent by the hook";
         case Point::ui_arrival: return "UI thread";
         case Point::change_skin: return "drawing";
         case Point::frame_set: return "frame and shape";

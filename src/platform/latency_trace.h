@@ -11,6 +11,7 @@ namespace trelvo::trace {
 
 enum class Point : std::uint8_t {
     hook_event,      // the hook thread has the press, before any callback
+    quick_shown,     // the hook thread sent the slot's ready frame to the window itself
     ui_arrival,      // the post reached the UI thread
     change_skin,     // the slot's frame is being drawn
     frame_set,       // frame and shape handed to the window

@@ -1,14 +1,25 @@
 // Window properties that the widget toolkit cannot give portably.
 #pragma once
 
+#include <QImage>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 #include <memory>
+#include <vector>
 
-class QImage;
-class QRegion;
 class QWidget;
 
 namespace trelvo {
+
+/// A frame the overlay can be switched to from any thread: its pixels (the screen's own), what
+/// the colour key lets through, and where the window goes for it, in the screen's own pixels.
+struct QuickFrame {
+    int id = 0;
+    QImage frame;
+    QRegion region;
+    QRect device_geometry;
+};
 
 /// Native effects on the overlay and the process, one implementation per system.
 class WindowEffects {
@@ -27,10 +38,25 @@ public:
     virtual bool presents_frames() const { return false; }
 
     /// Shows frame (the screen's own pixels, one for one) as the realised overlay's content;
-    /// region is what the colour key lets through, the only pixels that are ever seen. Called
-    /// again with the same frame when the window was mapped or exposed.
+    /// region is what the colour key lets through, the only pixels that are ever seen.
     virtual void present_frame(QWidget& /*overlay*/, const QImage& /*frame*/,
                                const QRegion& /*region*/) {}
+
+    /// Puts back what the overlay showed last, by either way in, once the window was mapped or
+    /// exposed.
+    virtual void repaint_frame(QWidget& /*overlay*/) {}
+
+    /// Makes frames ready for show_quick_frame(), in place of any made ready before. Called
+    /// from the UI thread.
+    virtual void set_quick_frames(QWidget& /*overlay*/, std::vector<QuickFrame> /*frames*/) {}
+
+    /// Makes none ready, and returns once every frame shown so far has reached the window, so
+    /// that what the caller sends next (a new place) comes after them. UI thread.
+    virtual void drop_quick_frames(QWidget& /*overlay*/) {}
+
+    /// From any thread and at once, without the toolkit: puts the ready frame id on the
+    /// screen, its place, shape and pixels. False when none with that id is ready.
+    virtual bool show_quick_frame(int /*id*/) { return false; }
 
     /// Makes every pixel of the realised overlay pass mouse input to the window beneath.
     virtual void apply_click_through(QWidget& overlay) = 0;

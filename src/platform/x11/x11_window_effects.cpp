@@ -57,9 +57,10 @@ void X11WindowEffects::apply_colour_key(QWidget& overlay, const QRegion& region)
     Display* dpy = qt_display();
     if (!dpy) return;
     const Window w = overlay.winId();
-    if (w == shaped_window_ && region == shaped_) return;
-    shaped_window_ = w;
-    shaped_ = region;
+    // Unchanged, by this way in or by a bound key's, it is not sent again.
+    const X11QuickFrames::Shown now = quick_.shown();
+    if (now.window == w && now.shaped && now.region == region) return;
+    quick_.note_shape(w, region);
     // The bounding shape is set directly: Qt's setMask treats an empty region as "no mask",
     // which would show the whole black square when a frame has nothing to draw.
     std::vector<XRectangle> rects;
@@ -81,43 +82,98 @@ bool X11WindowEffects::presents_frames() const {
     return takes_rgb32(DefaultVisual(dpy, screen), DefaultDepth(dpy, screen));
 }
 
+bool X11WindowEffects::ready_for_frames(QWidget& overlay) {
+    if (frame_depth_) return true;
+    Display* dpy = qt_display();
+    const Window w = overlay.winId();
+    // Qt chose the window's visual; one that does not take the frame's pixels as they are
+    // leaves the painting to Qt.
+    XWindowAttributes a;
+    if (!dpy || !XGetWindowAttributes(dpy, w, &a) || !takes_rgb32(a.visual, a.depth)) {
+        overlay.setAttribute(Qt::WA_PaintOnScreen, false);
+        overlay.update();
+        return false;
+    }
+    frame_depth_ = a.depth;
+    return true;
+}
+
 void X11WindowEffects::present_frame(QWidget& overlay, const QImage& frame,
                                      const QRegion& region) {
     Display* dpy = qt_display();
+    if (!dpy || frame.isNull() || (!frame_depth_ && !ready_for_frames(overlay))) return;
     const Window w = overlay.winId();
-    if (!dpy || frame.isNull()) return;
-    if (!frame_gc_) {
-        // Qt chose the window's visual; one that does not take the frame's pixels as they are
-        // leaves the painting to Qt.
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(dpy, w, &a) || !takes_rgb32(a.visual, a.depth)) {
-            overlay.setAttribute(Qt::WA_PaintOnScreen, false);
-            overlay.update();
-            return;
-        }
-        frame_depth_ = a.depth;
-    }
     // The window has no background: on a change of shape the server would fill the whole of
     // it with one, clipped to the shape, at a cost that grows with the square of the shape's
     // pieces (a ring of a few hundred pieces took a millisecond). Copied in, the frame costs a
-    // step a piece; what the server exposes later comes back through Qt's paint event.
+    // step a piece; what the server exposes later comes back through repaint_frame().
     if (w != bare_window_) {
         XSetWindowBackgroundPixmap(dpy, w, None);
         bare_window_ = w;
     }
     const QRect part = region.boundingRect() & frame.rect();
-    if (!part.isEmpty()) {
-        const Pixmap pixmap = frame_pixmap(w, frame, region);
-        XCopyArea(dpy, pixmap, w, static_cast<GC>(frame_gc_), part.x(), part.y(),
-                  static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
-                  part.x(), part.y());
+    const Pixmap pixmap = frame_pixmap(w, frame, region);
+    // A bound key may have put these very pixels there already; an exposure since then comes
+    // back through repaint_frame().
+    const X11QuickFrames::Shown now = quick_.shown();
+    if (now.window != w || now.pixmap != pixmap || now.part != part) {
+        if (!part.isEmpty())
+            XCopyArea(dpy, pixmap, w, static_cast<GC>(frame_gc_), part.x(), part.y(),
+                      static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
+                      part.x(), part.y());
+        quick_.note_pixels(w, pixmap, part);
     }
     // One flush for the whole change: Qt's resize before it, the shape and these pixels.
     XFlush(dpy);
 }
 
+void X11WindowEffects::repaint_frame(QWidget& overlay) {
+    Display* dpy = qt_display();
+    const X11QuickFrames::Shown shown = quick_.shown();
+    if (!dpy || !frame_gc_ || shown.window != overlay.winId() || !shown.pixmap ||
+        shown.part.isEmpty())
+        return;
+    const QRect& part = shown.part;
+    XCopyArea(dpy, shown.pixmap, overlay.winId(), static_cast<GC>(frame_gc_), part.x(), part.y(),
+              static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
+              part.x(), part.y());
+    XFlush(dpy);
+}
+
+void X11WindowEffects::set_quick_frames(QWidget& overlay, std::vector<QuickFrame> frames) {
+    Display* dpy = qt_display();
+    if (!dpy) return;
+    std::vector<X11QuickFrames::Frame> ready;
+    // Only once the window takes copies, and has no background to fill, as present_frame()
+    // leaves it.
+    const Window w = overlay.winId();
+    if (frame_gc_ && w == bare_window_) {
+        bool made_any = false;
+        for (QuickFrame& f : frames) {
+            if (f.frame.isNull()) continue;
+            bool made = false;
+            const Pixmap pixmap = frame_pixmap(w, f.frame, f.region, &made);
+            made_any |= made;
+            ready.push_back({.id = f.id,
+                             .pixmap = pixmap,
+                             .part = f.region.boundingRect() & f.frame.rect(),
+                             .region = std::move(f.region),
+                             .geometry = f.device_geometry});
+        }
+        // The other connection may use a new pixmap only once the server has made it.
+        if (made_any) XSync(dpy, False);
+    }
+    quick_.set(DisplayString(dpy), w, std::move(ready));
+}
+
+void X11WindowEffects::drop_quick_frames(QWidget& overlay) {
+    quick_.set(nullptr, overlay.winId(), {});
+}
+
+bool X11WindowEffects::show_quick_frame(int id) { return quick_.show(id); }
+
 unsigned long X11WindowEffects::frame_pixmap(unsigned long window, const QImage& frame,
-                                             const QRegion& region) {
+                                             const QRegion& region, bool* made) {
     Display* dpy = qt_display();
     const qint64 key = frame.cacheKey();
     auto held = std::find_if(pixmaps_.begin(), pixmaps_.end(),
@@ -126,6 +182,7 @@ unsigned long X11WindowEffects::frame_pixmap(unsigned long window, const QImage&
         std::rotate(held, held + 1, pixmaps_.end());
         return pixmaps_.back().pixmap;
     }
+    if (made) *made = true;
     // Premultiplied, each pixel is what Qt's source-mode paint over black would have left; the
     // frames the overlay draws are opaque RGB32 already and are sent without a copy.
     const QImage pixels = frame.format() == QImage::Format_RGB32
@@ -165,11 +222,17 @@ unsigned long X11WindowEffects::frame_pixmap(unsigned long window, const QImage&
         XDestroyImage(image);
     }
     // A dozen overlay frames are a few megabytes of the server's memory. The window only ever
-    // takes copies of them, so one can go whenever it is the least recently used.
+    // takes copies of them, so the least recently used can go, unless a bound key may still
+    // show it or the window may need it again after an exposure.
     constexpr std::size_t most_frames = 12;
     if (pixmaps_.size() >= most_frames) {
-        XFreePixmap(dpy, pixmaps_.front().pixmap);
-        pixmaps_.erase(pixmaps_.begin());
+        auto spare = std::find_if(pixmaps_.begin(), pixmaps_.end(),
+                                  [&](const ServerFrame& f) { return !quick_.holds(f.pixmap); });
+        if (spare != pixmaps_.end()) {
+            // holds() took the lock: no copy from it on the other connection is under way.
+            XFreePixmap(dpy, spare->pixmap);
+            pixmaps_.erase(spare);
+        }
     }
     pixmaps_.push_back({key, pixmap});
     return pixmap;
