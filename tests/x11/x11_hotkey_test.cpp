@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
@@ -51,6 +53,12 @@ protected:
         return client.shows_centred(overlay_id(), side, colour);
     }
 
+    /// Whether the server shows the overlay as rect with colour just off its centre.
+    bool shows_at(const QRect& rect, QRgb colour) const {
+        return client.is_viewable(overlay_id()) && client.geometry(overlay_id()) == rect &&
+               client.pixel(rect.center() + QPoint(1, 1)) == colour;
+    }
+
     X11Client client;
     QTemporaryDir app_dir;
     ControlWindow root;
@@ -88,6 +96,119 @@ TEST_F(HotkeysOnX11, NothingChangesWhileTheSwitchIsOff) {
     app->visibility_switch->click();
     game->tap("6");
     EXPECT_TRUE(wait_until([&] { return shows(200, white); })) << "the keys did not come back";
+}
+
+TEST_F(HotkeysOnX11, ABoundKeyShowsItsSlotBeforeTheProgramRunsAgain) {
+    const int errors = X11Client::program_errors();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        game->tap("6");
+        // The hook's thread puts the slot on the screen; this thread takes no event meanwhile.
+        EXPECT_TRUE(wait_without_events([&] { return shows(200, white); }))
+            << "slot 6 did not show without the UI thread";
+        EXPECT_EQ(app->current_skin, 1) << "the program's state moved early";
+        // The post then brings the program to the slot on the screen.
+        EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+        EXPECT_TRUE(shows(200, white));
+        game->tap("1");
+        EXPECT_TRUE(wait_without_events([&] { return shows(50, green); }))
+            << "slot 1 did not show without the UI thread";
+        EXPECT_TRUE(wait_until([&] { return app->current_skin == 1; }));
+        EXPECT_TRUE(shows(50, green));
+    }
+    EXPECT_EQ(X11Client::program_errors(), errors) << "failing X requests";
+}
+
+TEST_F(HotkeysOnX11, AnExposureAfterAShowFromTheHookPutsBackWhatTheHookShowed) {
+    const auto solid = [](QRgb colour) {
+        return [colour] {
+            QImage img(50, 50, QImage::Format_RGB32);
+            img.fill(colour);
+            return img;
+        };
+    };
+    constexpr QRgb red = 0xFF0000, blue = 0x0000FF;
+    OverlayWindow& overlay = *app->overlay;
+    overlay.show_frame_of({.size = 50, .slot = 1001, .colour = red}, solid(red));
+    overlay.set_quick_slots(
+        {{.slot = 1002, .key = {.size = 50, .slot = 1002, .colour = blue}, .draw = solid(blue),
+          .device = client.geometry(overlay_id()).value_or(QRect())}});
+    ASSERT_TRUE(wait_until([&] { return shows(50, red); }));
+    std::thread([&] { EXPECT_TRUE(app->effects().show_quick_frame(1002)); }).join();
+    EXPECT_TRUE(wait_without_events([&] { return shows(50, blue); }));
+    // The program still holds the red frame when another window that covered the overlay
+    // goes and the server asks for the overlay's pixels again.
+    const QRect square = client.geometry(overlay_id()).value_or(QRect());
+    const XWindow cover =
+        client.create_window(X11Client::Kind::override_redirect, square.adjusted(-10, -10, 10, 10),
+                             0x808080);
+    client.map(cover);
+    client.raise(cover);
+    ASSERT_TRUE(wait_without_events([&] { return client.pixel(square.center()) == 0x808080; }));
+    client.destroy(cover);
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(shows(50, blue)) << "the exposure brought back the program's older frame";
+}
+
+TEST_F(HotkeysOnX11, AMovedCrosshairIsWhereABoundKeyShowsItsSlot) {
+    const QSize screen = client.screen_size();
+    const QPoint centre(screen.width() / 2 + 7, screen.height() / 2 - 3);
+    app->nudge_centre(7, -3);
+    ASSERT_TRUE(wait_until([&] {
+        return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green);
+    }));
+    game->tap("6");
+    EXPECT_TRUE(wait_without_events(
+        [&] { return shows_at({centre - QPoint(100, 100), QSize(200, 200)}, white); }))
+        << "slot 6 is not round the moved centre";
+    EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+    game->tap("1");
+    EXPECT_TRUE(wait_without_events(
+        [&] { return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green); }));
+    EXPECT_TRUE(wait_until([&] { return app->current_skin == 1; }));
+    EXPECT_EQ(client.geometry(overlay_id()), QRect(centre - QPoint(25, 25), QSize(50, 50)));
+}
+
+TEST_F(HotkeysOnX11, FramesShownSinceDoNotTakeTheBoundSlotsFromTheServer) {
+    const int errors = X11Client::program_errors();
+    // More frames than the server keeps copies of, none of them a bound slot's.
+    for (int i = 0; i < 20; ++i) {
+        const QRgb colour = qRgb(10 + i, 200, 30);
+        app->overlay->show_frame_of({.size = 50, .slot = 1000 + i, .colour = colour}, [&] {
+            QImage img(50, 50, QImage::Format_RGB32);
+            img.fill(colour);
+            return img;
+        });
+    }
+    game->tap("6");
+    EXPECT_TRUE(wait_without_events([&] { return shows(200, white); }));
+    EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+    EXPECT_EQ(X11Client::program_errors(), errors) << "a freed pixmap was copied from";
+}
+
+TEST_F(HotkeysOnX11, ShowsFromAnotherThreadWhileTheProgramRedrawsLeaveTheLastSlotShown) {
+    const int errors = X11Client::program_errors();
+    std::atomic<bool> stop{false};
+    std::atomic<int> shown{0};
+    std::thread hook_like([&] {
+        for (int i = 0; !stop; ++i)
+            if (app->effects().show_quick_frame(i % 2 ? 6 : 1)) ++shown;
+    });
+    // Each redraw makes the bound slots ready again, in a new colour, and frees old copies.
+    for (int i = 0; i < 40; ++i) {
+        app->live.color = QColor(0, 255 - i, 0).name();
+        app->draw_skin();
+        wait_until([] { return false; }, 5);
+    }
+    stop = true;
+    hook_like.join();
+    EXPECT_GT(shown.load(), 0) << "no show ran beside the redraws";
+    // As the posts of those presses would, the program takes a slot; the screen follows it.
+    app->live.color = QStringLiteral("#00ff00");
+    app->change_skin(6);
+    app->change_skin(1);
+    EXPECT_TRUE(wait_until([&] { return shows(50, green); }));
+    EXPECT_EQ(X11Client::program_errors(), errors) << "failing X requests";
 }
 
 }  // namespace
