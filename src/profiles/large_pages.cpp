@@ -38,8 +38,9 @@ QImage large_image(int width, int height, QImage::Format format) {
             void* data = std::aligned_alloc(large_page, rounded);
             if (!data) return {};
             prefer_large_pages(data, rounded);
-            return QImage(static_cast<uchar*>(data), width, height, qsizetype(line), format,
-                          [](void* p) { std::free(p); }, data);
+            return QImage(
+                static_cast<uchar*>(data), width, height, qsizetype(line), format,
+                [](void* p) { std::free(p); }, data);
         }
     }
 #endif

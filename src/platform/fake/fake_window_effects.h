@@ -3,6 +3,8 @@
 
 #include <QRegion>
 #include <QStringList>
+#include <mutex>
+#include <vector>
 
 #include "platform/window_effects.h"
 
@@ -15,11 +17,24 @@ public:
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
     void set_app_identity(const QString& id) override;
+    void set_quick_frames(QWidget& overlay, std::vector<QuickFrame> frames) override;
+    void drop_quick_frames(QWidget& overlay) override;
+    /// From any thread: records id as shown when it is ready.
+    bool show_quick_frame(int id) override;
 
-    /// One entry per call, in order: "prepare", "colour_key", "click_through:<shown|hidden>",
-    /// "keep_on_top", "identity:<id>".
+    /// One entry per call on the UI thread, in order: "prepare", "colour_key",
+    /// "click_through:<shown|hidden>", "keep_on_top", "identity:<id>".
     QStringList calls;
     QRegion last_colour_key;
+
+    /// The frames ready now, and the ids shown from them, in order.
+    std::vector<QuickFrame> quick_frames() const;
+    std::vector<int> quick_shown() const;
+
+private:
+    mutable std::mutex quick_mutex_;
+    std::vector<QuickFrame> quick_;
+    std::vector<int> shown_;
 };
 
 }  // namespace trelvo
