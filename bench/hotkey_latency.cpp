@@ -4,7 +4,12 @@
 //
 //   tests/x11/run_under_xvfb.sh 1920x1080 -- build-test/bench/hotkey_latency
 //
-// Prints p50 and p99 over 200 presses beside the budget; fails only when a press never showed.
+// Printed: p50 and p99 over 200 presses until the pixel was read back, beside the budget; and
+// when the server had shown it. The server announces each change of the window (its size, its
+// shape, and the first drawing after the damage is taken away between presses) with an event as
+// it makes it; once the pixel read back shows the new slot and no event came in with the
+// reply, the last event taken is when, and the read-back only the proof. Fails only when a
+// press never showed.
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,13 +80,14 @@ std::vector<double> measure_reference(FocusedWindow& game) {
 }
 
 /// Presses alternately "6" (a custom slot: 200 pixels, white centre) and "1" (50, green) in a
-/// focused window of another connection; the milliseconds until each showed, or nothing.
-/// press_ns gets when each was sent.
+/// focused window of another connection; the milliseconds until each was read back, or nothing.
+/// press_ns gets when each was sent, shown_ms when the server's events had announced it.
 std::vector<double> measure(FocusedWindow& game, Window overlay,
-                            std::vector<std::int64_t>& press_ns, std::vector<double>& events_ms) {
+                            std::vector<std::int64_t>& press_ns, std::vector<double>& shown_ms) {
     std::vector<double> ms;
     trelvo::bench::OverlayWatch watch(overlay);
     if (!game.ready() || !watch.ready()) return ms;
+    watch.rearm();
     const Look slot6{200, 0xFFFFFF}, slot1{50, 0x00FF00};
     for (int i = 0; i < presses; ++i) {
         const bool custom = i % 2 == 0;
@@ -92,8 +98,14 @@ std::vector<double> measure(FocusedWindow& game, Window overlay,
                               start + give_up))
             return {};
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        events_ms.push_back(double(watch.last_event_ns() - press_ns.back()) / 1e6);
-        // Idle between presses, as between weapon changes.
+        // An event that came with the reply may be the change itself: then only the reply
+        // bounds it.
+        shown_ms.push_back(watch.events_waiting()
+                               ? ms.back()
+                               : double(watch.last_event_ns() - press_ns.back()) / 1e6);
+        // Idle between presses, as between weapon changes: the server and the program too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        watch.rearm();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return ms;
@@ -124,7 +136,7 @@ int main(int argc, char** argv) {
     root.show();
     const Window overlay = crosshair.overlay->winId();
 
-    std::vector<double> ms, reference, events_ms;
+    std::vector<double> ms, reference, shown_ms;
     std::vector<std::int64_t> press_ns;
     std::vector<trelvo::trace::Mark> marks;
     std::thread presser([&] {
@@ -132,7 +144,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         FocusedWindow game;
         trelvo::trace::start(presses * 16);
-        ms = measure(game, overlay, press_ns, events_ms);
+        ms = measure(game, overlay, press_ns, shown_ms);
         marks = trelvo::trace::stop();
         // Its presses are still queued for it; the reference starts with an empty queue.
         while (game.received("6", 0) || game.received("1", 0)) {
@@ -151,14 +163,16 @@ int main(int argc, char** argv) {
     std::printf("bound key pressed -> overlay shows the new slot on the X server, %d presses\n",
                 presses);
     std::printf(
-        "  p50 %.2f ms   p99 %.2f ms   max %.2f ms   budget p50 <= %.0f ms, p99 <= %.0f ms: %s\n",
+        "  read back, its centre pixel: p50 %.2f ms   p99 %.2f ms   max %.2f ms   "
+        "budget p50 <= %.0f ms, p99 <= %.0f ms: %s\n",
         p50, p99, *std::max_element(ms.begin(), ms.end()), budget_p50_ms, budget_p99_ms,
         p50 <= budget_p50_ms && p99 <= budget_p99_ms ? "within" : "OVER");
+    std::printf("  as the server's events announced it: p50 %.2f ms   p99 %.2f ms   max %.2f ms\n",
+                percentile(shown_ms, 50), percentile(shown_ms, 99),
+                *std::max_element(shown_ms.begin(), shown_ms.end()));
     std::printf(
         "  reference, the same press reaching the focused window: p50 %.2f ms   p99 %.2f ms\n",
         percentile(reference, 50), percentile(reference, 99));
     trelvo::bench::print_trace_split(marks, press_ns, ms);
-    std::printf("  the last event before the pixel was read back: p50 %.2f ms   p99 %.2f ms\n",
-                percentile(events_ms, 50), percentile(events_ms, 99));
     return 0;
 }

@@ -61,6 +61,14 @@ bool OverlayWatch::drain(std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
+void OverlayWatch::rearm() {
+    if (damage_) XDamageSubtract(dpy_, damage_, None, None);
+    XSync(dpy_, False);
+    drain(std::chrono::steady_clock::now());
+}
+
+bool OverlayWatch::events_waiting() const { return XEventsQueued(dpy_, QueuedAlready) > 0; }
+
 bool OverlayWatch::wait_until(const std::function<bool()>& done,
                               std::chrono::steady_clock::time_point deadline) {
     while (!done()) {

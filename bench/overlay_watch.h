@@ -31,6 +31,10 @@ public:
     int height() const { return height_; }
     /// When the last event was taken off the connection, in trace::now_ns()'s unit.
     std::int64_t last_event_ns() const { return last_event_ns_; }
+    /// Takes the damage away and every event so far, so that the next drawing is announced.
+    void rearm();
+    /// Whether events came in with a reply since and wait to be taken.
+    bool events_waiting() const;
 
     /// Returns once done() holds, checking it now and after each event; false when it still
     /// did not hold by deadline.
