@@ -63,7 +63,10 @@ FileRead read_regular(const QString& path, qint64 max_bytes) {
     if (::fstat(file.fd, &info) != 0) return unreadable(os_error(errno));
     if (!S_ISREG(info.st_mode)) return unreadable(QStringLiteral("Not a regular file"));
     if (info.st_size > max_bytes) return unreadable(too_large(max_bytes));
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    // A byte over the size the file had, so that the read which finds its end needs no larger
+    // buffer: moving a large one would also split its large pages.
+    QByteArray bytes(qsizetype(std::min<qint64>(max_bytes + 1, info.st_size + 1)),
+                     Qt::Uninitialized);
     prefer_large_pages(bytes.data(), std::size_t(bytes.size()));
     qint64 have = 0;
     // The file may change while it is read: read to its end, but never past the bound.

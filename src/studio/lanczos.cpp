@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "profiles/large_pages.h"
 #include "studio/simd.h"
 
 namespace trelvo {
@@ -523,7 +524,8 @@ QImage halved(const QImage& image) {
     const QImage src = premultiplied_in ? image : as_rgba(image);
     const int w = src.width() / 2, h = src.height() / 2;
     if (w == 0 || h == 0) return {};
-    QImage out(w, h, QImage::Format_RGBA8888_Premultiplied);
+    QImage out = large_image(w, h, QImage::Format_RGBA8888_Premultiplied);
+    if (out.isNull()) return {};
     split_rows(h, double(w) * h * 4 > split_work, [&](int from, int to) {
         std::vector<std::uint8_t> buffers(premultiplied_in ? 0 : std::size_t(w) * 16);
         for (int y = from; y < to; ++y) {
