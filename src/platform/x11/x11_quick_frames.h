@@ -47,9 +47,10 @@ public:
     /// returns once the server has taken them.
     bool show(int id);
 
-    /// What the UI thread put on the window itself.
+    /// What the UI thread put on the window itself, on its own connection.
     void note_shape(unsigned long window, const QRegion& region);
     void note_pixels(unsigned long window, unsigned long pixmap, const QRect& part);
+    /// What the window shows now, put there by either.
     Shown shown() const;
 
     /// Whether pixmap may still be copied from: ready, or what the window shows.
