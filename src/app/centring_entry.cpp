@@ -106,6 +106,9 @@ void CrosshairApp::recentre() {
     x = o.x;
     y = o.y;
     update_position();
+    // The slots made ready stand round the centre. (A new size keeps it, and a draw, which
+    // makes them ready anyway, always follows one.)
+    publish_quick_slots();
 }
 
 void CrosshairApp::nudge_centre(int dx, int dy) {

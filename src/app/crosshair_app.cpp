@@ -118,10 +118,7 @@ QRect CrosshairApp::keep_clear_area() const {
     return logical_geometry(device, overlay->devicePixelRatio());
 }
 
-void CrosshairApp::update_position() {
-    overlay->set_device_geometry({x, y, size, size});
-    publish_quick_slots();
-}
+void CrosshairApp::update_position() { overlay->set_device_geometry({x, y, size, size}); }
 
 void CrosshairApp::set_overlay_size(int new_size) {
     if (new_size == size) return;

@@ -17,6 +17,13 @@ namespace trelvo {
 
 namespace {
 
+// The whole of part, at the same place in the window.
+void copy_part(Display* dpy, Pixmap from, Window to, void* gc, const QRect& part) {
+    XCopyArea(dpy, from, to, static_cast<GC>(gc), part.x(), part.y(),
+              static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()), part.x(),
+              part.y());
+}
+
 Display* qt_display() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
@@ -83,7 +90,7 @@ bool X11WindowEffects::presents_frames() const {
 }
 
 bool X11WindowEffects::ready_for_frames(QWidget& overlay) {
-    if (frame_depth_) return true;
+    if (frame_gc_) return true;
     Display* dpy = qt_display();
     const Window w = overlay.winId();
     // Qt chose the window's visual; one that does not take the frame's pixels as they are
@@ -95,13 +102,17 @@ bool X11WindowEffects::ready_for_frames(QWidget& overlay) {
         return false;
     }
     frame_depth_ = a.depth;
+    // The pixmaps hold every pixel copied, so no copy needs an exposure event.
+    XGCValues values{};
+    values.graphics_exposures = False;
+    frame_gc_ = XCreateGC(dpy, w, GCGraphicsExposures, &values);
     return true;
 }
 
 void X11WindowEffects::present_frame(QWidget& overlay, const QImage& frame,
                                      const QRegion& region) {
     Display* dpy = qt_display();
-    if (!dpy || frame.isNull() || (!frame_depth_ && !ready_for_frames(overlay))) return;
+    if (!dpy || frame.isNull() || !ready_for_frames(overlay)) return;
     const Window w = overlay.winId();
     // The window has no background: on a change of shape the server would fill the whole of
     // it with one, clipped to the shape, at a cost that grows with the square of the shape's
@@ -111,16 +122,14 @@ void X11WindowEffects::present_frame(QWidget& overlay, const QImage& frame,
         XSetWindowBackgroundPixmap(dpy, w, None);
         bare_window_ = w;
     }
+    // A frame with nothing to show needs no copy on the server.
     const QRect part = region.boundingRect() & frame.rect();
-    const Pixmap pixmap = frame_pixmap(w, frame, region);
+    const Pixmap pixmap = part.isEmpty() ? 0 : frame_pixmap(w, frame, region);
     // A bound key may have put these very pixels there already; an exposure since then comes
     // back through repaint_frame().
     const X11QuickFrames::Shown now = quick_.shown();
     if (now.window != w || now.pixmap != pixmap || now.part != part) {
-        if (!part.isEmpty())
-            XCopyArea(dpy, pixmap, w, static_cast<GC>(frame_gc_), part.x(), part.y(),
-                      static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
-                      part.x(), part.y());
+        if (pixmap) copy_part(dpy, pixmap, w, frame_gc_, part);
         quick_.note_pixels(w, pixmap, part);
     }
     // One flush for the whole change: Qt's resize before it, the shape and these pixels.
@@ -133,10 +142,7 @@ void X11WindowEffects::repaint_frame(QWidget& overlay) {
     if (!dpy || !frame_gc_ || shown.window != overlay.winId() || !shown.pixmap ||
         shown.part.isEmpty())
         return;
-    const QRect& part = shown.part;
-    XCopyArea(dpy, shown.pixmap, overlay.winId(), static_cast<GC>(frame_gc_), part.x(), part.y(),
-              static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
-              part.x(), part.y());
+    copy_part(dpy, shown.pixmap, overlay.winId(), frame_gc_, shown.part);
     XFlush(dpy);
 }
 
@@ -192,12 +198,6 @@ unsigned long X11WindowEffects::frame_pixmap(unsigned long window, const QImage&
     const auto height = static_cast<unsigned>(pixels.height());
     const Pixmap pixmap =
         XCreatePixmap(dpy, window, width, height, static_cast<unsigned>(frame_depth_));
-    if (!frame_gc_) {
-        // The pixmap holds every pixel copied, so no copy needs an exposure event.
-        XGCValues values{};
-        values.graphics_exposures = False;
-        frame_gc_ = XCreateGC(dpy, pixmap, GCGraphicsExposures, &values);
-    }
     XImage* image = XCreateImage(dpy, nullptr, static_cast<unsigned>(frame_depth_), ZPixmap, 0,
                                  const_cast<char*>(reinterpret_cast<const char*>(pixels.bits())),
                                  width, height, 32, static_cast<int>(pixels.bytesPerLine()));

@@ -47,7 +47,7 @@ private:
     /// Whether the window takes copies of frames, found out with the first one.
     bool ready_for_frames(QWidget& overlay);
 
-    // The graphics context for the overlay's depth, made with its first frame.
+    // The graphics context for the overlay's depth, made once the window takes frames.
     void* frame_gc_ = nullptr;
     int frame_depth_ = 0;
     // The server's copies of the frames shown lately, by QImage::cacheKey(), most recently
