@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "studio/crosshair_layer.h"
 #include "studio/lanczos.h"
 #include "studio/simd.h"
 
@@ -252,10 +253,14 @@ QRect visible_part(const Layer& layer) {
         .translated(-corner);
 }
 
+QImage layer_picture(const Layer& layer) {
+    if (layer.crosshair) return draw_crosshair(*layer.crosshair, layer.scale);
+    return lanczos3_resize(layer.img, layer.scale, layer.scale);
+}
+
 QImage composite(std::span<const Layer> layers) {
     QImage canvas = empty_canvas();
-    for (const Layer& layer : layers)
-        paste_layer(canvas, layer, lanczos3_resize(layer.img, layer.scale, layer.scale));
+    for (const Layer& layer : layers) paste_layer(canvas, layer, layer_picture(layer));
     return canvas;
 }
 

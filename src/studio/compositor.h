@@ -38,6 +38,9 @@ void paste_layer(QImage& canvas, const Layer& layer, const QImage& resized);
 /// canvas; empty when none does.
 QRect visible_part(const Layer& layer);
 
+/// layer's picture at its scale: a crosshair drawn at that size, any other picture resized.
+QImage layer_picture(const Layer& layer);
+
 /// The stack, bottom first, each layer resized from its own picture.
 QImage composite(std::span<const Layer> layers);
 

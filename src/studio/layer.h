@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "codes/crosshair.h"
+
 namespace trelvo {
 
 /// Side of the studio's canvas and of the images it makes.
@@ -23,6 +25,9 @@ struct Layer {
     int y = 0;                // down positive
     int scale = canvas_side;  // the side img is resized to
     double opacity = 1.0;     // factor on img's alpha
+    /// A crosshair layer's parameters: its picture is drawn from them at each scale, so that
+    /// it stays sharp, instead of being resized from img (which shows it at canvas_side).
+    std::optional<codes::Crosshair> crosshair;
 };
 
 enum class LayerProp { X, Y, Scale, Opacity };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "studio/compositor.h"
+#include "studio/crosshair_layer.h"
 #include "studio/lanczos.h"
 
 namespace trelvo {
@@ -97,6 +98,23 @@ bool LayerStack::raise_active() { return swap_active_with(active_ + 1); }
 
 bool LayerStack::lower_active() { return active_ > 0 && swap_active_with(active_ - 1); }
 
+const Layer& LayerStack::add_crosshair(const codes::Crosshair& crosshair) {
+    add(QStringLiteral("Crosshair"), draw_crosshair(crosshair, canvas_side));
+    layers_.back().crosshair = crosshair;
+    return layers_.back();
+}
+
+bool LayerStack::set_crosshair(const codes::Crosshair& crosshair) {
+    if (active_ < 0 || !layers_[std::size_t(active_)].crosshair) return false;
+    Layer& layer = layers_[std::size_t(active_)];
+    layer.crosshair = crosshair;
+    layer.img = draw_crosshair(crosshair, canvas_side);
+    Sized& s = sized_[std::size_t(active_)];
+    s.scale = -1;  // drawn again at its scale by the next preview
+    s.image = {};
+    return true;
+}
+
 bool LayerStack::activate(const QString& name) {
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         if (layers_[i].name != name) continue;
@@ -135,7 +153,9 @@ const QImage& LayerStack::resized(std::size_t index) {
     Sized& s = sized_[index];
     const int scale = layers_[index].scale;
     if (s.scale != scale) {
-        s.image = ResizeJob{.layer = s.id, .scale = scale, .picture = layers_[index].img}.run();
+        s.image = layers_[index].crosshair
+                      ? layer_picture(layers_[index])
+                      : ResizeJob{.layer = s.id, .scale = scale, .picture = layers_[index].img}.run();
         s.scale = scale;
     }
     return s.image;

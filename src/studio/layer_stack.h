@@ -59,6 +59,12 @@ public:
     /// As above, preparing img here.
     const Layer& add(const QString& kind, const QImage& img) { return add(kind, prepare(img)); }
 
+    /// Appends a layer named "Crosshair" and its number, drawn from crosshair, and makes it
+    /// active.
+    const Layer& add_crosshair(const codes::Crosshair& crosshair);
+    /// Gives the active layer, when it is a crosshair layer, new parameters; false otherwise.
+    bool set_crosshair(const codes::Crosshair& crosshair);
+
     /// Gives the layer made from picture (the same pixels, not a copy) its reduced copies; false
     /// when there is none, as when it was deleted meanwhile. Until then the layer's new scales
     /// are approximated from its first look.

@@ -12,8 +12,11 @@
 #include "profiles/profile.h"
 #include "studio/layer_stack.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QVBoxLayout;
 
 namespace trelvo {
@@ -30,6 +33,9 @@ struct StudioHooks {
     /// Called after "SAVE TO SLOT" has closed the window: the composed image on black, or
     /// nothing when the stack was empty.
     std::function<void(SlotNumber, const std::optional<QImage>&)> save;
+    /// The height in pixels of the screen the crosshair shows on, which crosshair codes are
+    /// scaled to; the primary screen's when not given.
+    std::function<int()> screen_height = {};
 };
 
 /// A top-level window, modal to its parent, that owns its widgets and its layer stack and is
@@ -47,6 +53,16 @@ public:
     void studio_add_png();
     void studio_add_dot();
     void studio_add_cross();
+    /// "+ Add Crosshair": a crosshair layer of the default parameters.
+    void studio_add_crosshair();
+    /// "Paste Code": a crosshair layer from a CS2, CS:GO or Valorant code that the player
+    /// enters; a code that cannot be read is refused with its reason and changes nothing.
+    void studio_paste_code();
+    /// "Copy Code": the active crosshair layer's CS2 code onto the clipboard, naming what the
+    /// code cannot hold.
+    void studio_copy_code();
+    /// The active crosshair layer takes these parameters; nothing without one.
+    void update_crosshair(const codes::Crosshair& crosshair);
     /// Does nothing while no layer is active.
     void update_layer_prop(LayerProp prop, double value);
     void update_studio_preview();
@@ -76,12 +92,23 @@ public:
     /// The value shown beside a slider: the active layer's value as stored, empty without one.
     QLabel* readout(LayerProp prop) const;
     QPushButton* save_button() const { return save_button_; }
+    /// The active crosshair layer's controls; hidden, keeping their room, for other layers.
+    QWidget* crosshair_panel() const { return crosshair_panel_; }
 
 private:
     void build_widgets();
     QWidget* build_add_buttons();
     QWidget* build_slider_panel();
     QWidget* build_layer_buttons();
+    QWidget* build_code_buttons();
+    QWidget* build_crosshair_panel();
+    /// Brings the crosshair controls to the active layer's parameters.
+    void show_crosshair_controls();
+    /// Applies change to a copy of the active layer's crosshair and stores it.
+    template <class Change>
+    void change_crosshair(Change change);
+    void choose_crosshair_colour(bool outline);
+    int screen_height() const;
     /// Brings the sliders, their readouts and the layer buttons to the active layer.
     void show_active_layer();
     /// After a change of the stack's order or size: the menu, the controls and the preview.
@@ -115,6 +142,18 @@ private:
     QPushButton* down_button_ = nullptr;
     QPushButton* save_button_ = nullptr;
     QPushButton* add_photo_button_ = nullptr;
+    QPushButton* copy_button_ = nullptr;
+    QWidget* crosshair_panel_ = nullptr;
+    QComboBox* style_menu_ = nullptr;
+    QComboBox* outline_menu_ = nullptr;
+    QSpinBox* length_box_ = nullptr;
+    QSpinBox* thickness_box_ = nullptr;
+    QSpinBox* gap_box_ = nullptr;
+    QSpinBox* outline_box_ = nullptr;
+    QSpinBox* alpha_box_ = nullptr;
+    QCheckBox* dot_box_ = nullptr;
+    QPushButton* colour_button_ = nullptr;
+    QPushButton* outline_colour_button_ = nullptr;
     bool loading_ = false;
 
     std::set<LayerId> resizing_;  // layers with a resize running

@@ -1,0 +1,21 @@
+// The picture of a crosshair layer, drawn from its parameters at the size it is shown at.
+#pragma once
+
+#include <QImage>
+
+#include "codes/crosshair.h"
+
+namespace trelvo {
+
+/// The darkest grey that stays visible over the overlay's black at alpha: black is the
+/// transparent colour, so a pixel mixed to (0, 0, 0) would vanish. 1 from alpha 128 up.
+int darkest_visible_grey(int alpha);
+
+/// crosshair centred on a transparent side × side square, Format_RGBA8888. At side
+/// canvas_side every size is in screen pixels; other sides scale the sizes by side /
+/// canvas_side, rounded to whole pixels, so that the picture stays sharp at any scale. Every
+/// pixel is the colour of one part, never smoothed: the outline first, then the lines, then
+/// the dot. A part that would be pure black is drawn in the darkest visible grey.
+QImage draw_crosshair(const codes::Crosshair& crosshair, int side);
+
+}  // namespace trelvo
