@@ -1,4 +1,5 @@
-// Dialogs that answer open-file requests from a queue of paths and decline everything else;
+// Dialogs that answer open-file requests from a queue of paths, one-line prompts from a queue
+// of texts, and decline everything else;
 // free of GoogleTest, for the benchmark and the screenshot tool.
 #pragma once
 
@@ -13,6 +14,7 @@ public:
     explicit QueuedPictures(std::deque<QString> paths = {}) : files(std::move(paths)) {}
 
     std::deque<QString> files;
+    std::deque<QString> texts;
 
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
     void show_error(QWidget*, const QString&, const QString&) override {}
@@ -26,7 +28,10 @@ public:
     }
     std::optional<QString> ask_text(QWidget*, const QString&, const QString&,
                                     const QString&) override {
-        return {};
+        if (texts.empty()) return std::nullopt;
+        QString t = texts.front();
+        texts.pop_front();
+        return t;
     }
     std::optional<QString> open_file(QWidget*, const QString&) override {
         if (files.empty()) return std::nullopt;

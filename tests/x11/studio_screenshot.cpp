@@ -2,9 +2,10 @@
 // long key names bound in the control window, each window where the program places it, and
 // writes what the X screen shows to a PNG file.
 //
-//   studio_screenshot OUT.png [--control-only]
+//   studio_screenshot OUT.png [--control-only | --code CODE]
 //
-// With --control-only the studio stays closed, to show the control window itself.
+// With --control-only the studio stays closed, to show the control window itself; with --code
+// the studio holds the crosshair pasted from CODE alone, saved into slot 6 and shown.
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
@@ -48,8 +49,9 @@ void move(trelvo::StudioWindow& s, trelvo::LayerProp prop, double to) {
 
 int main(int argc, char** argv) {
     const bool control_only = argc == 3 && QByteArray(argv[2]) == "--control-only";
-    if (argc != 2 && !control_only) {
-        std::fprintf(stderr, "usage: %s OUT.png [--control-only]\n", argv[0]);
+    const bool code = argc == 4 && QByteArray(argv[2]) == "--code";
+    if (argc != 2 && !control_only && !code) {
+        std::fprintf(stderr, "usage: %s OUT.png [--control-only | --code CODE]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -67,14 +69,27 @@ int main(int argc, char** argv) {
         return 1;
     config.close();
 
+    auto dialogs = std::make_unique<trelvo::QueuedPictures>(std::deque<QString>{picture});
+    if (code) dialogs->texts = {QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[3])};
     trelvo::ControlWindow root;
     trelvo::CrosshairApp crosshair(
         root, {.effects = trelvo::make_window_effects(),
-               .dialogs = std::make_unique<trelvo::QueuedPictures>(std::deque<QString>{picture}),
+               .dialogs = std::move(dialogs),
                .app_dir = dir.path(),
                .resource_dir = trelvo::default_resource_dir()});
     root.show();
-    if (!control_only) {
+    if (code) {
+        // Saved once, so that the overlay shows it too, then opened again on the pasted layer.
+        for (int pass = 0; pass < 2; ++pass) {
+            crosshair.open_crosshair_studio(6);
+            trelvo::StudioWindow* studio = nullptr;
+            for (auto* w : root.findChildren<trelvo::StudioWindow*>())
+                if (w->isVisible()) studio = w;
+            studio->studio_paste_code();
+            if (studio->layers().empty()) return 1;
+            if (pass == 0) studio->apply_studio_edits();
+        }
+    } else if (!control_only) {
         crosshair.open_crosshair_studio(6);
         auto* studio = root.findChild<trelvo::StudioWindow*>();
         studio->studio_add_png();
