@@ -15,12 +15,16 @@ packages=(
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-x86-64-posix wine wine64
   dpkg-dev file ninja-build zip unzip desktop-file-utils ccache
+  nodejs
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# The crosshair-code oracle test installs an npm package; Debian ships npm apart from nodejs,
+# while a Node.js from elsewhere brings its own.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
