@@ -23,14 +23,14 @@ struct StyleOf {
 StyleOf cs2_style(int n, bool t_style) {
     const CrosshairStyle cross = t_style ? CrosshairStyle::t : CrosshairStyle::cross;
     switch (n) {
-        case 1: return {CrosshairStyle::circle, true};    // Dynamic Circle
-        case 3: return {CrosshairStyle::circle, false};   // Static Circle
-        case 4: return {cross, false};                    // Static Cross
-        case 5: return {cross, false, true};              // Static Cross (Shot Feedback)
-        case 6: return {CrosshairStyle::dot, false};      // Dot Only
-        case 8: return {CrosshairStyle::square, false};   // Static Square
-        case 9: return {cross, false};                    // Static Quad: its four lines
-        default: return {cross, true};  // 0 and 2 Dynamic Cross, 7 Dynamic Quad
+        case 1: return {CrosshairStyle::circle, true};   // Dynamic Circle
+        case 3: return {CrosshairStyle::circle, false};  // Static Circle
+        case 4: return {cross, false};                   // Static Cross
+        case 5: return {cross, false, true};             // Static Cross (Shot Feedback)
+        case 6: return {CrosshairStyle::dot, false};     // Dot Only
+        case 8: return {CrosshairStyle::square, false};  // Static Square
+        case 9: return {cross, false};                   // Static Quad: its four lines
+        default: return {cross, true};                   // 0 and 2 Dynamic Cross, 7 Dynamic Quad
     }
 }
 
@@ -113,12 +113,12 @@ PastedCrosshair from_cs2_v1(const Cs2V1& f, int screen_height) {
 
 std::optional<CrosshairLines> lines_of(const ValorantLines& l, double s) {
     if (!l.show || l.length <= 0 || l.thickness <= 0) return std::nullopt;
-    return CrosshairLines{.length = pixels(l.length * s),
-                          .thickness = thickness_pixels(l.thickness * s),
-                          .gap = pixels(l.offset * s),
-                          .vertical_length = l.separate_vertical ? pixels(l.vertical_length * s)
-                                                                 : -1,
-                          .opacity = l.opacity};
+    return CrosshairLines{
+        .length = pixels(l.length * s),
+        .thickness = thickness_pixels(l.thickness * s),
+        .gap = pixels(l.offset * s),
+        .vertical_length = l.separate_vertical ? pixels(l.vertical_length * s) : -1,
+        .opacity = l.opacity};
 }
 
 bool movement_or_firing_key(const std::string& key) {
@@ -145,8 +145,8 @@ PastedCrosshair crosshair_of(const ValorantProfile& profile, int screen_height) 
     Crosshair& c = out.crosshair;
     const ValorantCrosshair& v = profile.primary;
     const double s = double(screen_height) / valorant_lines;
-    const std::uint32_t rgb = v.use_custom || v.color == 8 ? v.custom >> 8
-                                                           : valorant_colours[v.color];
+    const std::uint32_t rgb =
+        v.use_custom || v.color == 8 ? v.custom >> 8 : valorant_colours[v.color];
     c.colour = {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb),
                 std::uint8_t(v.use_custom || v.color == 8 ? v.custom & 0xff : 255)};
     std::optional<CrosshairLines> inner = lines_of(v.inner, s);
@@ -196,7 +196,9 @@ CopiedCode cs2_code_of(const Crosshair& c, int screen_height) {
         case CrosshairStyle::square: f.style = 8; break;
     }
     f.red = c.colour.r, f.green = c.colour.g, f.blue = c.colour.b, f.alpha = c.colour.a;
-    f.outline_mode = std::uint8_t(c.outline == Outline::full ? 1 : c.outline == Outline::half ? 2 : 0);
+    f.outline_mode = std::uint8_t(c.outline == Outline::full   ? 1
+                                  : c.outline == Outline::half ? 2
+                                                               : 0);
     f.outline_red = c.outline_colour.r, f.outline_green = c.outline_colour.g;
     f.outline_blue = c.outline_colour.b, f.outline_alpha = c.outline_colour.a;
     f.thickness = std::uint8_t(held(c.lines.thickness, 0, 255, "a thickness above 255 pixels"));

@@ -15,9 +15,11 @@ namespace trelvo::codes {
 /// blue). The game's menu names them red, green, yellow, blue and cyan; no public source gives
 /// their values, so these are ours: each hue at 250 with the other channels at 50, the form of
 /// the game's default custom colour (50, 250, 50) that codes of preset 1 carry.
-inline constexpr Rgba legacy_presets[5] = {
-    {250, 50, 50, 255}, {50, 250, 50, 255}, {250, 250, 50, 255}, {50, 50, 250, 255},
-    {50, 250, 250, 255}};
+inline constexpr Rgba legacy_presets[5] = {{250, 50, 50, 255},
+                                           {50, 250, 50, 255},
+                                           {250, 250, 50, 255},
+                                           {50, 50, 250, 255},
+                                           {50, 250, 250, 255}};
 
 /// The screen height at which Valorant's sizes are given.
 inline constexpr int valorant_lines = 1080;

@@ -16,9 +16,7 @@ std::uint32_t le32(const Bytes& b, std::size_t at) {
 void put_le32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
 }
-std::uint16_t le16(const Bytes& b, std::size_t at) {
-    return std::uint16_t(b[at] | b[at + 1] << 8);
-}
+std::uint16_t le16(const Bytes& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
 void put_le16(Bytes& b, std::size_t at, std::uint16_t v) {
     b[at] = std::uint8_t(v);
     b[at + 1] = std::uint8_t(v >> 8);
@@ -69,9 +67,9 @@ Bytes bytes_of(const LegacyV1& f) {
     b[10] = std::uint8_t((f.color & 7) | flag(f.outline_enabled, 3) | f.inner_split_alpha << 4);
     b[11] = std::uint8_t((f.outer_split_alpha & 0xf) | f.split_size_ratio << 4);
     b[12] = f.thickness;
-    b[13] = std::uint8_t((f.style & 7) << 1 | flag(f.center_dot, 4) |
-                         flag(f.deployed_weapon_gap, 5) | flag(f.alpha_enabled, 6) |
-                         flag(f.t_style, 7));
+    b[13] =
+        std::uint8_t((f.style & 7) << 1 | flag(f.center_dot, 4) | flag(f.deployed_weapon_gap, 5) |
+                     flag(f.alpha_enabled, 6) | flag(f.t_style, 7));
     b[14] = f.length;
     return b;
 }
@@ -186,8 +184,7 @@ Read<CsCrosshair> unknown_version(const char* container, int version) {
 }
 
 Read<CsCrosshair> unknown_style(int style) {
-    return Read<CsCrosshair>::refused("The code names a crosshair style (" +
-                                      std::to_string(style) +
+    return Read<CsCrosshair>::refused("The code names a crosshair style (" + std::to_string(style) +
                                       ") that its version of the game does not have.");
 }
 

@@ -13,8 +13,8 @@ namespace trelvo::codes {
 
 /// CS:GO and CS2 before its September 2026 update: sizes in tenths of the game's units.
 struct LegacyV1 {
-    std::int8_t gap = 0;         // tenths, signed
-    std::uint8_t outline = 0;    // outline thickness in halves
+    std::int8_t gap = 0;       // tenths, signed
+    std::uint8_t outline = 0;  // outline thickness in halves
     std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;
     std::uint8_t split_distance = 0;  // 0 to 7
     bool follow_recoil = false;

@@ -28,8 +28,8 @@ std::string shown(char c) {
 }
 
 Read<std::string> bad_character(char c) {
-    return Read<std::string>::refused("The code has a character that no crosshair code uses: " +
-                                      shown(c) + ".");
+    return Read<std::string>::refused(
+        "The code has a character that no crosshair code uses: " + shown(c) + ".");
 }
 
 Read<std::string> wrong_length() {

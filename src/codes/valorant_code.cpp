@@ -56,19 +56,15 @@ struct NumberKey {
 
 std::vector<NumberKey> number_keys(ValorantCrosshair& c) {
     std::vector<NumberKey> keys = {
-        {"c", 0, 8, true, nullptr, nullptr, &c.color},
-        {"b", 0, 1, true, nullptr, &c.use_custom},
-        {"h", 0, 1, true, nullptr, &c.outline},
-        {"t", 1, 6, false, &c.outline_thickness},
-        {"o", 0, 1, false, &c.outline_opacity},
-        {"d", 0, 1, true, nullptr, &c.dot},
-        {"z", 1, 6, false, &c.dot_thickness},
-        {"a", 0, 1, false, &c.dot_opacity},
+        {"c", 0, 8, true, nullptr, nullptr, &c.color}, {"b", 0, 1, true, nullptr, &c.use_custom},
+        {"h", 0, 1, true, nullptr, &c.outline},        {"t", 1, 6, false, &c.outline_thickness},
+        {"o", 0, 1, false, &c.outline_opacity},        {"d", 0, 1, true, nullptr, &c.dot},
+        {"z", 1, 6, false, &c.dot_thickness},          {"a", 0, 1, false, &c.dot_opacity},
     };
     for (int prefix = 0; prefix < 2; ++prefix) {
         ValorantLines& l = prefix == 0 ? c.inner : c.outer;
-        static constexpr std::string_view names[2][7] = {{"0b", "0t", "0l", "0v", "0g", "0o", "0a"},
-                                                         {"1b", "1t", "1l", "1v", "1g", "1o", "1a"}};
+        static constexpr std::string_view names[2][7] = {
+            {"0b", "0t", "0l", "0v", "0g", "0o", "0a"}, {"1b", "1t", "1l", "1v", "1g", "1o", "1a"}};
         const auto* n = names[prefix];
         keys.push_back({n[0], 0, 1, true, nullptr, &l.show});
         keys.push_back({n[1], 0, 10, false, &l.thickness});
@@ -87,7 +83,8 @@ Refusal store(ValorantCrosshair& c, std::string_view key, std::string_view value
     known = true;
     if (key == "u") {
         const std::optional<std::uint32_t> colour = hex_colour(value);
-        if (!colour) return "its custom colour \"" + std::string(value) + "\" is not eight hex digits";
+        if (!colour)
+            return "its custom colour \"" + std::string(value) + "\" is not eight hex digits";
         c.custom = *colour;
         return std::nullopt;
     }
@@ -144,7 +141,8 @@ Read<ValorantProfile> read_valorant_code(std::string_view text) {
             continue;
         }
         if (key.empty()) return junk("it has an empty key");
-        if (i + 1 >= tokens.size()) return junk("the key \"" + std::string(key) + "\" has no value");
+        if (i + 1 >= tokens.size())
+            return junk("the key \"" + std::string(key) + "\" has no value");
         const std::string_view value = tokens[i + 1];
         i += 2;
         bool known = false;

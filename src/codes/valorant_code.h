@@ -34,11 +34,8 @@ struct ValorantCrosshair {
     double dot_thickness = 2;
     double dot_opacity = 1;
     ValorantLines inner;
-    ValorantLines outer{.thickness = 2,
-                        .length = 2,
-                        .vertical_length = 2,
-                        .offset = 10,
-                        .opacity = 0.35};
+    ValorantLines outer{
+        .thickness = 2, .length = 2, .vertical_length = 2, .offset = 10, .opacity = 0.35};
     bool operator==(const ValorantCrosshair&) const = default;
 };
 
@@ -55,7 +52,7 @@ struct ValorantProfile {
 
 /// The game's colours 0 to 7, as RRGGBB.
 inline constexpr std::uint32_t valorant_colours[8] = {0xFFFFFF, 0x00FF00, 0x7FFF00, 0xDFFF00,
-                                                     0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFF0000};
+                                                      0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFF0000};
 
 /// Whether text starts as a Valorant code does ("0;" or "0" alone).
 bool looks_like_valorant_code(std::string_view text);

@@ -19,8 +19,8 @@ using codes::Rgba;
 /// Which part of the crosshair a pixel belongs to, with its colour, straight alpha.
 struct Canvas {
     int side;
-    std::vector<QRgb> fill;      // 0 where no part is
-    std::vector<bool> covered;   // where the lines and the dot are, for the outline
+    std::vector<QRgb> fill;     // 0 where no part is
+    std::vector<bool> covered;  // where the lines and the dot are, for the outline
 
     explicit Canvas(int n) : side(n), fill(std::size_t(n) * n, 0), covered(std::size_t(n) * n) {}
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < side && y < side; }
@@ -64,8 +64,8 @@ void draw_lines(Canvas& canvas, const CrosshairLines& lines, CrosshairStyle styl
     const int c0 = centred_start(canvas.side, t), c1 = c0 + t;  // the centre block
     const QRgb rgb = colour_of(colour, lines.opacity);
     if (len > 0) {
-        canvas.rect(QRect(c1 + gap, c0, len, t), rgb);         // right
-        canvas.rect(QRect(c0 - gap - len, c0, len, t), rgb);   // left
+        canvas.rect(QRect(c1 + gap, c0, len, t), rgb);        // right
+        canvas.rect(QRect(c0 - gap - len, c0, len, t), rgb);  // left
     }
     if (vlen > 0) {
         canvas.rect(QRect(c0, c1 + gap, t, vlen), rgb);  // bottom
@@ -100,7 +100,8 @@ std::vector<bool> dilated(const std::vector<bool>& set, int n, int r) {
             const auto at = [&](int k) {
                 return rows ? std::size_t(line) * n + k : std::size_t(k) * n + line;
             };
-            for (int k = 0; k < n; ++k) count[std::size_t(k) + 1] = count[std::size_t(k)] + in[at(k)];
+            for (int k = 0; k < n; ++k)
+                count[std::size_t(k) + 1] = count[std::size_t(k)] + in[at(k)];
             for (int k = 0; k < n; ++k)
                 out[at(k)] = count[std::size_t(std::min(n, k + r + 1))] >
                              count[std::size_t(std::max(0, k - r))];
@@ -141,8 +142,7 @@ QImage draw_crosshair(const Crosshair& c, int side) {
     img.fill(Qt::transparent);
     const int o = c.outline == codes::Outline::off ? 0 : s.thickness(c.outline_thickness);
     // A half outline is the full one at half its opacity: our reading of CS2's third mode.
-    const QRgb outline =
-        colour_of(c.outline_colour, c.outline == codes::Outline::half ? 0.5 : 1.0);
+    const QRgb outline = colour_of(c.outline_colour, c.outline == codes::Outline::half ? 0.5 : 1.0);
     const std::vector<bool> near = dilated(canvas.covered, side, o);
     for (int y = 0; y < side; ++y) {
         auto* row = reinterpret_cast<std::uint8_t*>(img.scanLine(y));

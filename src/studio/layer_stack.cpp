@@ -153,9 +153,10 @@ const QImage& LayerStack::resized(std::size_t index) {
     Sized& s = sized_[index];
     const int scale = layers_[index].scale;
     if (s.scale != scale) {
-        s.image = layers_[index].crosshair
-                      ? layer_picture(layers_[index])
-                      : ResizeJob{.layer = s.id, .scale = scale, .picture = layers_[index].img}.run();
+        s.image =
+            layers_[index].crosshair
+                ? layer_picture(layers_[index])
+                : ResizeJob{.layer = s.id, .scale = scale, .picture = layers_[index].img}.run();
         s.scale = scale;
     }
     return s.image;

@@ -342,8 +342,8 @@ QWidget* StudioWindow::build_crosshair_panel() {
                       codes::max_line_length);
     thickness_box_ = box(QStringLiteral("crosshair_thickness"), QStringLiteral("Thickness"),
                          codes::min_thickness, codes::max_thickness);
-    gap_box_ = box(QStringLiteral("crosshair_gap"), QStringLiteral("Gap"), codes::min_gap,
-                   codes::max_gap);
+    gap_box_ =
+        box(QStringLiteral("crosshair_gap"), QStringLiteral("Gap"), codes::min_gap, codes::max_gap);
     for (QWidget* w : {static_cast<QWidget*>(style_menu_), static_cast<QWidget*>(length_box_),
                        static_cast<QWidget*>(thickness_box_), static_cast<QWidget*>(gap_box_)})
         first->addWidget(w);
@@ -387,8 +387,7 @@ QWidget* StudioWindow::build_crosshair_panel() {
         connect(b, &QSpinBox::valueChanged, this, [this, member = member](int v) {
             change_crosshair([member, v](Crosshair& c) {
                 // A dot as large as the lines stays so when they change.
-                if (member == &codes::CrosshairLines::thickness &&
-                    c.dot_size == c.lines.thickness)
+                if (member == &codes::CrosshairLines::thickness && c.dot_size == c.lines.thickness)
                     c.dot_size = v;
                 c.lines.*member = v;
             });

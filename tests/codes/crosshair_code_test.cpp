@@ -20,10 +20,10 @@ Drawn drawn(const Crosshair& c) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Drawn& d) {
-    return os << "style " << int(d.style) << " length " << d.length << " thickness "
-              << d.thickness << " gap " << d.gap << " outline " << int(d.outline) << " dot "
-              << d.dot << " rgba " << int(d.colour.r) << "," << int(d.colour.g) << ","
-              << int(d.colour.b) << "," << int(d.colour.a);
+    return os << "style " << int(d.style) << " length " << d.length << " thickness " << d.thickness
+              << " gap " << d.gap << " outline " << int(d.outline) << " dot " << d.dot << " rgba "
+              << int(d.colour.r) << "," << int(d.colour.g) << "," << int(d.colour.b) << ","
+              << int(d.colour.a);
 }
 
 struct Case {
@@ -42,36 +42,49 @@ constexpr Rgba green{0, 255, 0, 255};
 // to the nearest pixel, a thickness at least 1.
 const Case cases[] = {
     // cs2-v1 at 768: length 5, thickness 1, gap 0, a dot, red.
-    {"CSvbPubOq37zTGqtsPTP5QTrp5CB4xFXiKRLfzJsm49ZRe", 768,
+    {"CSvbPubOq37zTGqtsPTP5QTrp5CB4xFXiKRLfzJsm49ZRe",
+     768,
      {CrosshairStyle::cross, 5, 1, 0, Outline::off, true, red}},
-    {"CSvbPubOq37zTGqtsPTP5QTrp5CB4xFXiKRLfzJsm49ZRe", 1080,
+    {"CSvbPubOq37zTGqtsPTP5QTrp5CB4xFXiKRLfzJsm49ZRe",
+     1080,
      {CrosshairStyle::cross, 7, 1, 0, Outline::off, true, red}},  // 7.03
-    {"CSvbPubOq37zTGqtsPTP5QTrp5CB4xFXiKRLfzJsm49ZRe", 1440,
+    {"CSvbPubOq37zTGqtsPTP5QTrp5CB4xFXiKRLfzJsm49ZRe",
+     1440,
      {CrosshairStyle::cross, 9, 2, 0, Outline::off, true, red}},  // 9.375, 1.875
     // cs2-v1 at 1080, T style, gap -3, full outline.
-    {"CS6zisRTJCDjTtCc3EOh4KSzc6yz3iMJEt5QQcCE94E2ze", 1080,
+    {"CS6zisRTJCDjTtCc3EOh4KSzc6yz3iMJEt5QQcCE94E2ze",
+     1080,
      {CrosshairStyle::t, 8, 2, -3, Outline::full, false, green}},
-    {"CS6zisRTJCDjTtCc3EOh4KSzc6yz3iMJEt5QQcCE94E2ze", 768,
+    {"CS6zisRTJCDjTtCc3EOh4KSzc6yz3iMJEt5QQcCE94E2ze",
+     768,
      {CrosshairStyle::t, 6, 1, -2, Outline::full, false, green}},  // 5.69, 1.42, -2.13
-    {"CS6zisRTJCDjTtCc3EOh4KSzc6yz3iMJEt5QQcCE94E2ze", 1440,
+    {"CS6zisRTJCDjTtCc3EOh4KSzc6yz3iMJEt5QQcCE94E2ze",
+     1440,
      {CrosshairStyle::t, 11, 3, -4, Outline::full, false, green}},  // 10.67, 2.67, -4
     // legacy-v1: length 10, thickness 0.6, gap -2.2 in units of 1/480 of the height; colour
     // index 1 is the green preset, with the code's alpha.
-    {"CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOUD", 1080,
+    {"CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOUD",
+     1080,
      {CrosshairStyle::cross, 23, 1, -5, Outline::full, false, preset_green}},  // 22.5, 1.35, -4.95
-    {"CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOUD", 768,
+    {"CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOUD",
+     768,
      {CrosshairStyle::cross, 16, 1, -4, Outline::full, false, preset_green}},  // 16, 0.96, -3.52
-    {"CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOUD", 1440,
+    {"CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOUD",
+     1440,
      {CrosshairStyle::cross, 30, 2, -7, Outline::full, false, preset_green}},  // 30, 1.8, -6.6
     // legacy-v3 at 1080: static cross, outline flag, dot.
-    {"CSGO-4btMH-eGsna-rHGSX-N3C3p-RDzsP", 1080,
+    {"CSGO-4btMH-eGsna-rHGSX-N3C3p-RDzsP",
+     1080,
      {CrosshairStyle::cross, 9, 2, 3, Outline::full, true, cyan200}},
-    {"CSGO-4btMH-eGsna-rHGSX-N3C3p-RDzsP", 1440,
+    {"CSGO-4btMH-eGsna-rHGSX-N3C3p-RDzsP",
+     1440,
      {CrosshairStyle::cross, 12, 3, 4, Outline::full, true, cyan200}},
     // legacy-v4 at 1440: Static Square, half outline.
-    {"CSGO-ei4M7-KaxGJ-9PYoO-DRfrA-EU2HL", 1440,
+    {"CSGO-ei4M7-KaxGJ-9PYoO-DRfrA-EU2HL",
+     1440,
      {CrosshairStyle::square, 6, 3, 2, Outline::half, false, yellow}},
-    {"CSGO-ei4M7-KaxGJ-9PYoO-DRfrA-EU2HL", 768,
+    {"CSGO-ei4M7-KaxGJ-9PYoO-DRfrA-EU2HL",
+     768,
      {CrosshairStyle::square, 3, 2, 1, Outline::half, false, yellow}},  // 3.2, 1.6, 1.07
 };
 
@@ -127,7 +140,7 @@ TEST(PastedCodes, ValorantsPrimaryCrosshairScalesFrom1080Lines) {
     // The defaults: inner 6 long, 2 thick, 3 off, 0.8; outer 2, 2, 10, 0.35; outline 1; dot 2.
     const Row rows[] = {
         {1080, {6, 2, 3, -1, 0.8}, {2, 2, 10, -1, 0.35}, 1, 2},
-        {768, {4, 1, 2, -1, 0.8}, {1, 1, 7, -1, 0.35}, 1, 1},  // 4.27, 1.42, 2.13; 7.11
+        {768, {4, 1, 2, -1, 0.8}, {1, 1, 7, -1, 0.35}, 1, 1},    // 4.27, 1.42, 2.13; 7.11
         {1440, {8, 3, 4, -1, 0.8}, {3, 3, 13, -1, 0.35}, 1, 3},  // 8, 2.67, 4; 13.3
     };
     for (const Row& r : rows) {
@@ -187,8 +200,7 @@ TEST(CopiedCodes, ACrosshairTheCodeHoldsComesBackFromItsCode) {
                 const Read<PastedCrosshair> back = read_crosshair_code(copied.code, height);
                 ASSERT_TRUE(back) << back.error();
                 EXPECT_EQ(back.value().crosshair, c) << copied.code;
-                EXPECT_EQ(std::get<Cs2V1>(read_cs_code(copied.code).value()).screen_height,
-                          height);
+                EXPECT_EQ(std::get<Cs2V1>(read_cs_code(copied.code).value()).screen_height, height);
             }
 }
 

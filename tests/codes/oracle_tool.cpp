@@ -84,8 +84,8 @@ int encode(int count, unsigned seed) {
                          .alpha_enabled = pick(0, 1) == 1,
                          .t_style = pick(0, 1) == 1,
                          .length = std::uint8_t(pick(0, 255))};
-        std::cout << "{\"code\":\"" << trelvo::codes::cs_code(f) << "\",\"fields\":"
-                  << fields_json(f) << "}\n";
+        std::cout << "{\"code\":\"" << trelvo::codes::cs_code(f)
+                  << "\",\"fields\":" << fields_json(f) << "}\n";
     }
     return 0;
 }
@@ -95,7 +95,8 @@ int encode(int count, unsigned seed) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "decode" && argc == 2) return decode();
-    if (mode == "encode" && argc == 4) return encode(std::stoi(argv[2]), unsigned(std::stoul(argv[3])));
+    if (mode == "encode" && argc == 4)
+        return encode(std::stoi(argv[2]), unsigned(std::stoul(argv[3])));
     std::cerr << "usage: oracle_tool decode | encode N SEED\n";
     return 2;
 }

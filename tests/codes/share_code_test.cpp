@@ -87,8 +87,8 @@ const Known known_codes[] = {
     // The layout document's own example.
     {"cs2-v1 example",
      "CSvbPubOq37zTGqtsPTP5QTrp5CB4xFXiKRLfzJsm49ZRe",
-     {206, 1, 0, 3, 66, 255, 0, 0, 255, 0, 0, 0, 255, 1, 0, 0, 5, 181, 3, 114, 1, 0, 90, 0, 0, 0,
-      0, 0, 0, 0, 0, 0},
+     {206, 1,   0, 3,   66, 255, 0,  0, 255, 0, 0, 0, 255, 1, 0, 0,
+      5,   181, 3, 114, 1,  0,   90, 0, 0,   0, 0, 0, 0,   0, 0, 0},
      Cs2V1{.screen_height = 768,
            .style = 2,
            .center_dot = true,
@@ -110,8 +110,8 @@ const Known known_codes[] = {
     // A negative gap (0xfd), T style, outline mode full, scope dot in the crosshair's colour.
     {"cs2-v1 negative gap",
      "CS6zisRTJCDjTtCc3EOh4KSzc6yz3iMJEt5QQcCE94E2ze",
-     {0, 1, 0x38, 0x04, 0x84, 0, 255, 0, 255, 0, 0, 0, 255, 2, 1, 0xfd, 8, 0, 0x07, 0x32, 0x65,
-      0x14, 90, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {0, 1, 0x38, 0x04, 0x84, 0,    255, 0, 255, 0, 0, 0, 255, 2, 1, 0xfd,
+      8, 0, 0x07, 0x32, 0x65, 0x14, 90,  0, 0,   0, 0, 0, 0,   0, 0, 0},
      Cs2V1{.screen_height = 1080,
            .style = 4,
            .t_style = true,
@@ -148,13 +148,12 @@ TEST_P(KnownCodes, DecodeToTheirBytesAndFieldsAndEncodeBackToTheSameText) {
     EXPECT_EQ(crosshair_bytes(k.fields).bytes, bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, KnownCodes, testing::ValuesIn(known_codes),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Codes, KnownCodes, testing::ValuesIn(known_codes), [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 TEST(ShareCode, TheLegacyFormReadsWithOrWithoutDashesAndAroundSpaces) {
     const Read<ShareBytes> dashed = decode_share_code("CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOUD");
@@ -211,8 +210,8 @@ TEST(ShareCode, AStyleOrOutlineTheVersionDoesNotHaveIsRefused) {
     Cs2V1 outline3{.outline_mode = 3};
     LegacyV3 v4_style9{.version = 4, .style = 9};
     LegacyV3 v3_style8{.version = 3, .style = 8};
-    for (const CsCrosshair& fields : {CsCrosshair(outline3), CsCrosshair(v4_style9),
-                                      CsCrosshair(v3_style8)}) {
+    for (const CsCrosshair& fields :
+         {CsCrosshair(outline3), CsCrosshair(v4_style9), CsCrosshair(v3_style8)}) {
         const Read<CsCrosshair> read = read_cs_code(cs_code(fields));
         EXPECT_FALSE(read);
     }

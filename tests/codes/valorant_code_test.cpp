@@ -53,10 +53,8 @@ const Case cases[] = {
          c.outer.offset = 12;
      }),
      {}},
-    {"aim section apart from the primary",
-     "0;p;0;P;c;1;A;c;7;0l;10;S;c;3;s;1",
-     with([](ValorantCrosshair& c) { c.color = 1; }),
-     with([](ValorantCrosshair& c) {
+    {"aim section apart from the primary", "0;p;0;P;c;1;A;c;7;0l;10;S;c;3;s;1",
+     with([](ValorantCrosshair& c) { c.color = 1; }), with([](ValorantCrosshair& c) {
          c.color = 7;
          c.inner.length = 10;
      }),
@@ -67,7 +65,9 @@ const Case cases[] = {
      {},
      true,
      {"x", "0m", "1e"}},
-    {"a later value of a key wins", "0;P;c;1;c;4", with([](ValorantCrosshair& c) { c.color = 4; }),
+    {"a later value of a key wins",
+     "0;P;c;1;c;4",
+     with([](ValorantCrosshair& c) { c.color = 4; }),
      {}},
 };
 

@@ -85,8 +85,10 @@ TEST(CrosshairStudio, PasteAddsTheCodesCrosshairAsTheActiveLayer) {
 TEST(CrosshairStudio, ACodeThatCannotBeReadIsRefusedAndChangesNothing) {
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOUE"), "checksum is wrong"},
-        {QStringLiteral("CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOU0"), "character that no crosshair code uses"},
-        {QStringLiteral("CSGO-EwfiT-zwSCb-Sfuhp-nEVto-isMHA"), "a version this program does not know"},
+        {QStringLiteral("CSGO-WsnnD-eHaMw-QNDf9-oxuDh-ydOU0"),
+         "character that no crosshair code uses"},
+        {QStringLiteral("CSGO-EwfiT-zwSCb-Sfuhp-nEVto-isMHA"),
+         "a version this program does not know"},
         {QStringLiteral("0;P;c;red"), "not a number"},
         {QStringLiteral("my crosshair"), "not a crosshair code"},
     };
@@ -100,7 +102,8 @@ TEST(CrosshairStudio, ACodeThatCannotBeReadIsRefusedAndChangesNothing) {
         button(s, "Paste Code")->click();
         ASSERT_EQ(h.dialogs->errors.size(), 1u) << code.toStdString();
         EXPECT_EQ(h.dialogs->errors[0].title, "Crosshair Code");
-        EXPECT_TRUE(h.dialogs->errors[0].text.contains(says)) << h.dialogs->errors[0].text.toStdString();
+        EXPECT_TRUE(h.dialogs->errors[0].text.contains(says))
+            << h.dialogs->errors[0].text.toStdString();
         EXPECT_EQ(s->layers().names(), QStringList{"Cross 1"});
         EXPECT_EQ(s->final_export_image(), before);
         EXPECT_FALSE(s->crosshair_panel()->isVisible());
@@ -212,8 +215,8 @@ TEST(CrosshairStudio, TheControlsShowOnlyForACrosshairLayerAndMoveNothing) {
     button(s, "+ Add Crosshair")->click();
     EXPECT_TRUE(s->crosshair_panel()->isVisible());
     std::vector<QRect> with_crosshair = places();
-    std::erase(with_crosshair, QRect(s->crosshair_panel()->mapTo(s, QPoint()),
-                                     s->crosshair_panel()->size()));
+    std::erase(with_crosshair,
+               QRect(s->crosshair_panel()->mapTo(s, QPoint()), s->crosshair_panel()->size()));
     EXPECT_EQ(with_crosshair, with_dot);
     // The controls fit the window, above "SAVE TO SLOT".
     const QRect panel(s->crosshair_panel()->mapTo(s, QPoint()), s->crosshair_panel()->size());
@@ -230,8 +233,8 @@ TEST(CrosshairStudio, ASavedCrosshairReachesTheSlotAsItWasShown) {
     ASSERT_TRUE(s);
     h.dialogs->text_answers.push_back(cs2_code);
     button(s, "Paste Code")->click();
-    const QImage shown_image = s->preview_canvas()->pixmap().toImage().convertToFormat(
-        QImage::Format_RGBA8888);
+    const QImage shown_image =
+        s->preview_canvas()->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
     s->save_button()->click();
     const QImage* raw = h.app->live.custom_raw_images.find(6);
     ASSERT_TRUE(raw);

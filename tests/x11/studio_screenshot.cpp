@@ -72,11 +72,10 @@ int main(int argc, char** argv) {
     auto dialogs = std::make_unique<trelvo::QueuedPictures>(std::deque<QString>{picture});
     if (code) dialogs->texts = {QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[3])};
     trelvo::ControlWindow root;
-    trelvo::CrosshairApp crosshair(
-        root, {.effects = trelvo::make_window_effects(),
-               .dialogs = std::move(dialogs),
-               .app_dir = dir.path(),
-               .resource_dir = trelvo::default_resource_dir()});
+    trelvo::CrosshairApp crosshair(root, {.effects = trelvo::make_window_effects(),
+                                          .dialogs = std::move(dialogs),
+                                          .app_dir = dir.path(),
+                                          .resource_dir = trelvo::default_resource_dir()});
     root.show();
     if (code) {
         // Saved once, so that the overlay shows it too, then opened again on the pasted layer.
