@@ -23,7 +23,9 @@ void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
                               .save =
                                   [this](SlotNumber slot, const std::optional<QImage>& image) {
                                       apply_studio_image(slot, image);
-                                  }});
+                                  },
+                              // The primary screen in device pixels, as the overlay counts it.
+                              .screen_height = [this] { return screen_h; }});
         place_top_level(*studio_window, &root, keep_clear_area());
         if (player_is_here)
             studio_window->show();

@@ -1,8 +1,6 @@
 #include "studio/studio_window.h"
 
-#include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -11,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -22,6 +19,7 @@
 
 #include "codes/crosshair_code.h"
 #include "studio/compositor.h"
+#include "studio/crosshair_controls.h"
 #include "ui/dialogs.h"
 #include "ui/option_menu.h"
 #include "ui/real_slider.h"
@@ -34,23 +32,6 @@ namespace {
 
 const QString no_layers = QStringLiteral("No Layers");
 const QString code_title = QStringLiteral("Crosshair Code");
-
-/// The choices of the style and outline menus, in the order of their enums.
-const QStringList style_names = {QStringLiteral("Cross"), QStringLiteral("T"),
-                                 QStringLiteral("Dot Only"), QStringLiteral("Circle"),
-                                 QStringLiteral("Square")};
-const QStringList outline_names = {QStringLiteral("No Outline"), QStringLiteral("Outline"),
-                                   QStringLiteral("Half Outline")};
-
-QColor qcolour(codes::Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
-
-/// A colour button shows its colour as its fill; its name stays for the accessibility tools.
-void show_colour(QPushButton* button, codes::Rgba c) {
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: 1px solid #555555; }")
-            .arg(QColor(c.r, c.g, c.b).name()));
-    button->setAccessibleDescription(QColor(c.r, c.g, c.b).name().toUpper());
-}
 
 /// Phrases joined for a sentence: "a", "a and b", "a, b and c".
 QString listed(const std::vector<std::string>& items) {
@@ -165,7 +146,10 @@ void StudioWindow::build_widgets() {
     // The crosshair's buttons and controls take the room left below: the widgets above never
     // move, whichever layer is active.
     place(*column, build_code_buttons(), 8, 0);
-    place(*column, build_crosshair_panel(), 6, 0);
+    crosshair_panel_ = new CrosshairControls(
+        hooks_.dialogs, [this](const codes::Crosshair& c) { update_crosshair(c); });
+    crosshair_panel_->setVisible(false);
+    place(*column, crosshair_panel_, 6, 0);
     column->addStretch(1);
 
     save_button_ =
@@ -289,151 +273,10 @@ QWidget* StudioWindow::build_code_buttons() {
     return row_widget;
 }
 
-QWidget* StudioWindow::build_crosshair_panel() {
-    crosshair_panel_ = new QWidget;
-    crosshair_panel_->setObjectName(QStringLiteral("crosshair_panel"));
-    QSizePolicy keep = crosshair_panel_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    crosshair_panel_->setSizePolicy(keep);
-    auto* rows = new QVBoxLayout(crosshair_panel_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
-    const QFont font = arial(11);
-    const auto line = [&] {
-        auto* l = new QHBoxLayout;
-        l->setSpacing(8);
-        rows->addLayout(l);
-        return l;
-    };
-    const auto menu = [&](const QString& name, const QStringList& items, int width) {
-        auto* m = new QComboBox;
-        m->setObjectName(name);
-        m->addItems(items);
-        m->setFont(font);
-        m->setFixedWidth(width);
-        m->setFocusPolicy(Qt::NoFocus);
-        return m;
-    };
-    // A spin box names its value in its prefix, which the accessibility tools read too.
-    const auto box = [&](const QString& name, const QString& caption, int lo, int hi) {
-        auto* b = new QSpinBox;
-        b->setObjectName(name);
-        b->setRange(lo, hi);
-        b->setPrefix(caption + QLatin1Char(' '));
-        b->setAccessibleName(caption);
-        b->setFont(font);
-        b->setFixedWidth(caption.size() > 6 ? 112 : 96);
-        return b;
-    };
-    const auto colour_button = [&](const QString& name, const QString& caption) {
-        auto* b = new QPushButton;
-        b->setObjectName(name);
-        b->setFixedSize(24, 24);
-        b->setToolTip(caption);
-        b->setAccessibleName(caption);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    using codes::Crosshair;
-    QHBoxLayout* first = line();
-    style_menu_ = menu(QStringLiteral("crosshair_style"), style_names, 96);
-    style_menu_->setAccessibleName(QStringLiteral("Style"));
-    length_box_ = box(QStringLiteral("crosshair_length"), QStringLiteral("Length"), 0,
-                      codes::max_line_length);
-    thickness_box_ = box(QStringLiteral("crosshair_thickness"), QStringLiteral("Thickness"),
-                         codes::min_thickness, codes::max_thickness);
-    gap_box_ =
-        box(QStringLiteral("crosshair_gap"), QStringLiteral("Gap"), codes::min_gap, codes::max_gap);
-    for (QWidget* w : {static_cast<QWidget*>(style_menu_), static_cast<QWidget*>(length_box_),
-                       static_cast<QWidget*>(thickness_box_), static_cast<QWidget*>(gap_box_)})
-        first->addWidget(w);
-
-    QHBoxLayout* second = line();
-    outline_menu_ = menu(QStringLiteral("crosshair_outline"), outline_names, 110);
-    outline_menu_->setAccessibleName(QStringLiteral("Outline"));
-    outline_box_ = box(QStringLiteral("crosshair_outline_thickness"), QStringLiteral("Width"), 1,
-                       codes::max_outline_thickness);
-    outline_colour_button_ =
-        colour_button(QStringLiteral("crosshair_outline_colour"), QStringLiteral("Outline Colour"));
-    dot_box_ = new QCheckBox(QStringLiteral("Dot"));
-    dot_box_->setObjectName(QStringLiteral("crosshair_dot"));
-    dot_box_->setFont(font);
-    dot_box_->setFocusPolicy(Qt::NoFocus);
-    colour_button_ = colour_button(QStringLiteral("crosshair_colour"), QStringLiteral("Colour"));
-    alpha_box_ = box(QStringLiteral("crosshair_alpha"), QStringLiteral("Alpha"), 0, 255);
-    for (QWidget* w :
-         {static_cast<QWidget*>(outline_menu_), static_cast<QWidget*>(outline_box_),
-          static_cast<QWidget*>(outline_colour_button_), static_cast<QWidget*>(dot_box_),
-          static_cast<QWidget*>(colour_button_), static_cast<QWidget*>(alpha_box_)})
-        second->addWidget(w);
-
-    connect(style_menu_, &QComboBox::activated, this, [this](int i) {
-        change_crosshair([i](Crosshair& c) { c.style = codes::CrosshairStyle(i); });
-    });
-    connect(outline_menu_, &QComboBox::activated, this, [this](int i) {
-        change_crosshair([i](Crosshair& c) { c.outline = codes::Outline(i); });
-    });
-    const std::pair<QSpinBox*, int Crosshair::*> direct[] = {
-        {outline_box_, &Crosshair::outline_thickness}};
-    for (const auto& [b, member] : direct)
-        connect(b, &QSpinBox::valueChanged, this, [this, member = member](int v) {
-            change_crosshair([member, v](Crosshair& c) { c.*member = v; });
-        });
-    const std::pair<QSpinBox*, int codes::CrosshairLines::*> sizes[] = {
-        {length_box_, &codes::CrosshairLines::length},
-        {thickness_box_, &codes::CrosshairLines::thickness},
-        {gap_box_, &codes::CrosshairLines::gap}};
-    for (const auto& [b, member] : sizes)
-        connect(b, &QSpinBox::valueChanged, this, [this, member = member](int v) {
-            change_crosshair([member, v](Crosshair& c) {
-                // A dot as large as the lines stays so when they change.
-                if (member == &codes::CrosshairLines::thickness && c.dot_size == c.lines.thickness)
-                    c.dot_size = v;
-                c.lines.*member = v;
-            });
-        });
-    connect(alpha_box_, &QSpinBox::valueChanged, this, [this](int v) {
-        change_crosshair([v](Crosshair& c) { c.colour.a = std::uint8_t(v); });
-    });
-    connect(dot_box_, &QCheckBox::toggled, this,
-            [this](bool on) { change_crosshair([on](Crosshair& c) { c.dot = on; }); });
-    connect(colour_button_, &QPushButton::clicked, this,
-            [this] { choose_crosshair_colour(false); });
-    connect(outline_colour_button_, &QPushButton::clicked, this,
-            [this] { choose_crosshair_colour(true); });
-    crosshair_panel_->setVisible(false);
-    return crosshair_panel_;
-}
-
-template <class Change>
-void StudioWindow::change_crosshair(Change change) {
-    const Layer* layer = layers_.active();
-    if (!layer || !layer->crosshair) return;
-    codes::Crosshair c = *layer->crosshair;
-    change(c);
-    update_crosshair(c);
-}
-
 void StudioWindow::update_crosshair(const codes::Crosshair& crosshair) {
     if (!layers_.set_crosshair(codes::within_limits(crosshair))) return;
     show_crosshair_controls();
     update_studio_preview();
-}
-
-void StudioWindow::choose_crosshair_colour(bool outline) {
-    const Layer* layer = layers_.active();
-    if (!layer || !layer->crosshair) return;
-    const codes::Rgba now = outline ? layer->crosshair->outline_colour : layer->crosshair->colour;
-    const std::optional<QColor> picked = hooks_.dialogs.choose_colour(
-        this, outline ? QStringLiteral("Outline Colour") : QStringLiteral("Crosshair Colour"),
-        qcolour(now));
-    if (!picked) return;
-    change_crosshair([&](codes::Crosshair& c) {
-        codes::Rgba& to = outline ? c.outline_colour : c.colour;
-        // The dialog picks the hue; the alpha stays the layer's own.
-        to = {std::uint8_t(picked->red()), std::uint8_t(picked->green()),
-              std::uint8_t(picked->blue()), to.a};
-    });
 }
 
 void StudioWindow::show_crosshair_controls() {
@@ -441,23 +284,7 @@ void StudioWindow::show_crosshair_controls() {
     const bool shown = layer && layer->crosshair;
     crosshair_panel_->setVisible(shown);
     copy_button_->setEnabled(shown);
-    if (!shown) return;
-    const codes::Crosshair& c = *layer->crosshair;
-    // Set without their commands: the values are the layer's own already.
-    const QSignalBlocker blocks[] = {QSignalBlocker(style_menu_), QSignalBlocker(outline_menu_),
-                                     QSignalBlocker(length_box_), QSignalBlocker(thickness_box_),
-                                     QSignalBlocker(gap_box_),    QSignalBlocker(outline_box_),
-                                     QSignalBlocker(alpha_box_),  QSignalBlocker(dot_box_)};
-    style_menu_->setCurrentIndex(int(c.style));
-    outline_menu_->setCurrentIndex(int(c.outline));
-    length_box_->setValue(c.lines.length);
-    thickness_box_->setValue(c.lines.thickness);
-    gap_box_->setValue(c.lines.gap);
-    outline_box_->setValue(c.outline_thickness);
-    alpha_box_->setValue(c.colour.a);
-    dot_box_->setChecked(c.dot);
-    show_colour(colour_button_, c.colour);
-    show_colour(outline_colour_button_, c.outline_colour);
+    if (shown) crosshair_panel_->show_crosshair(*layer->crosshair);
 }
 
 int StudioWindow::screen_height() const {

@@ -12,15 +12,13 @@
 #include "profiles/profile.h"
 #include "studio/layer_stack.h"
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QVBoxLayout;
 
 namespace trelvo {
 
+class CrosshairControls;
 class Dialogs;
 class OptionMenu;
 class RealSlider;
@@ -93,7 +91,7 @@ public:
     QLabel* readout(LayerProp prop) const;
     QPushButton* save_button() const { return save_button_; }
     /// The active crosshair layer's controls; hidden, keeping their room, for other layers.
-    QWidget* crosshair_panel() const { return crosshair_panel_; }
+    CrosshairControls* crosshair_panel() const { return crosshair_panel_; }
 
 private:
     void build_widgets();
@@ -101,13 +99,8 @@ private:
     QWidget* build_slider_panel();
     QWidget* build_layer_buttons();
     QWidget* build_code_buttons();
-    QWidget* build_crosshair_panel();
-    /// Brings the crosshair controls to the active layer's parameters.
+    /// Shows the crosshair controls with the active layer's parameters, or hides them.
     void show_crosshair_controls();
-    /// Applies change to a copy of the active layer's crosshair and stores it.
-    template <class Change>
-    void change_crosshair(Change change);
-    void choose_crosshair_colour(bool outline);
     int screen_height() const;
     /// Brings the sliders, their readouts and the layer buttons to the active layer.
     void show_active_layer();
@@ -143,17 +136,7 @@ private:
     QPushButton* save_button_ = nullptr;
     QPushButton* add_photo_button_ = nullptr;
     QPushButton* copy_button_ = nullptr;
-    QWidget* crosshair_panel_ = nullptr;
-    QComboBox* style_menu_ = nullptr;
-    QComboBox* outline_menu_ = nullptr;
-    QSpinBox* length_box_ = nullptr;
-    QSpinBox* thickness_box_ = nullptr;
-    QSpinBox* gap_box_ = nullptr;
-    QSpinBox* outline_box_ = nullptr;
-    QSpinBox* alpha_box_ = nullptr;
-    QCheckBox* dot_box_ = nullptr;
-    QPushButton* colour_button_ = nullptr;
-    QPushButton* outline_colour_button_ = nullptr;
+    CrosshairControls* crosshair_panel_ = nullptr;
     bool loading_ = false;
 
     std::set<LayerId> resizing_;  // layers with a resize running

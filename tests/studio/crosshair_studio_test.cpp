@@ -13,6 +13,7 @@
 #include "app_harness.h"
 #include "codes/crosshair_code.h"
 #include "studio/compositor.h"
+#include "studio/crosshair_controls.h"
 #include "studio/studio_window.h"
 #include "ui/option_menu.h"
 
