@@ -296,7 +296,11 @@ int StudioWindow::screen_height() const {
 }
 
 void StudioWindow::studio_add_crosshair() {
-    layers_.add_crosshair(codes::Crosshair{});
+    // In the global colour, as a dot or cross is, fixed when it is added.
+    const QColor colour = hooks_.global_colour();
+    layers_.add_crosshair(
+        codes::Crosshair{.colour = {std::uint8_t(colour.red()), std::uint8_t(colour.green()),
+                                    std::uint8_t(colour.blue()), 255}});
     stack_changed();
 }
 

@@ -26,7 +26,7 @@ class RealSlider;
 /// What the studio needs from the program around it.
 struct StudioHooks {
     Dialogs& dialogs;
-    /// The colour a dot or cross is drawn in when it is added.
+    /// The colour a dot, cross or crosshair is drawn in when it is added.
     std::function<QColor()> global_colour;
     /// Called after "SAVE TO SLOT" has closed the window: the composed image on black, or
     /// nothing when the stack was empty.
@@ -51,7 +51,7 @@ public:
     void studio_add_png();
     void studio_add_dot();
     void studio_add_cross();
-    /// "+ Add Crosshair": a crosshair layer of the default parameters.
+    /// "+ Add Crosshair": a crosshair layer of the default parameters in the global colour.
     void studio_add_crosshair();
     /// "Paste Code": a crosshair layer from a CS2, CS:GO or Valorant code that the player
     /// enters; a code that cannot be read is refused with its reason and changes nothing.

@@ -155,10 +155,13 @@ TEST(CrosshairStudio, TheControlsEditTheActiveCrosshairLayer) {
     AppHarness h;
     StudioWindow* s = open_studio(h);
     ASSERT_TRUE(s);
+    h.app->live.color = "#ff8000";
     button(s, "+ Add Crosshair")->click();
     EXPECT_EQ(s->layers().names(), QStringList{"Crosshair 1"});
     ASSERT_TRUE(active_crosshair(s));
-    EXPECT_EQ(*active_crosshair(s), codes::Crosshair{});
+    EXPECT_EQ(*active_crosshair(s), (codes::Crosshair{.colour = {255, 128, 0, 255}}))
+        << "the defaults in the global colour";
+    h.app->live.color = "#00ff00";
 
     control<QSpinBox>(s, "crosshair_length")->setValue(12);
     control<QSpinBox>(s, "crosshair_gap")->setValue(-1);
@@ -186,7 +189,7 @@ TEST(CrosshairStudio, TheControlsEditTheActiveCrosshairLayer) {
                                     .dot_size = 3,  // it followed the thickness
                                     .colour = {255, 0, 0, 200}};
     EXPECT_EQ(*active_crosshair(s), expected);
-    EXPECT_EQ(h.dialogs->colour_initials[0], QColor(0, 255, 0, 200)) << "opened at the colour";
+    EXPECT_EQ(h.dialogs->colour_initials[0], QColor(255, 128, 0, 200)) << "opened at the colour";
     // The preview is that crosshair drawn.
     EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
     EXPECT_NE(qAlpha(s->final_export_image().pixel(100, 100)), 0) << "the dot";
