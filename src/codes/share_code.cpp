@@ -130,9 +130,12 @@ std::string encode_share_code(Container container, std::vector<std::uint8_t> byt
         }
         digits += base57_digits[rem];
     }
-    if (!legacy) return std::string(cs2_prefix) + digits;
-    std::string out(legacy_prefix);
-    for (std::size_t i = 0; i < digits.size(); i += 5) out += "-" + digits.substr(i, 5);
+    // Appended piece by piece: g++ 12 at -O3 misreads prefix + digits as overlapping copies.
+    std::string out(legacy ? legacy_prefix : cs2_prefix);
+    for (std::size_t i = 0; i < digits.size(); i += 5) {
+        if (legacy) out += '-';
+        out.append(digits, i, 5);
+    }
     return out;
 }
 
