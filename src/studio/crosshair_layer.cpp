@@ -45,22 +45,13 @@ QRgb colour_of(Rgba c, double opacity) {
     return qRgba(c.r, c.g, c.b, a);
 }
 
-/// A size scaled to the picture's side; a thickness stays at least one pixel.
-struct Scaler {
-    double f;
-    int size(int v) const { return int(std::lround(v * f)); }
-    int thickness(int v) const { return std::max(1, size(v)); }
-};
-
 /// The start of a centred run of n pixels: an odd run has its extra pixel right of (below)
 /// the centre, our choice, since no source says where the games put it.
 int centred_start(int side, int n) { return side / 2 - n / 2; }
 
-void draw_lines(Canvas& canvas, const CrosshairLines& lines, CrosshairStyle style, Rgba colour,
-                const Scaler& s) {
-    const int t = s.thickness(lines.thickness), len = s.size(lines.length);
-    const int vlen = lines.vertical_length < 0 ? len : s.size(lines.vertical_length);
-    const int gap = s.size(lines.gap);
+void draw_lines(Canvas& canvas, const CrosshairLines& lines, CrosshairStyle style, Rgba colour) {
+    const int t = lines.thickness, len = lines.length, gap = lines.gap;
+    const int vlen = lines.vertical_length < 0 ? len : lines.vertical_length;
     const int c0 = centred_start(canvas.side, t), c1 = c0 + t;  // the centre block
     const QRgb rgb = colour_of(colour, lines.opacity);
     if (len > 0) {
@@ -75,11 +66,10 @@ void draw_lines(Canvas& canvas, const CrosshairLines& lines, CrosshairStyle styl
 
 /// A ring (circle) or square frame of the lines' thickness, its outer edge at gap + length
 /// from the centre: round the lines' ends as the cross would draw them.
-void draw_frame(Canvas& canvas, const CrosshairLines& lines, bool round, Rgba colour,
-                const Scaler& s) {
-    const int t = s.thickness(lines.thickness);
+void draw_frame(Canvas& canvas, const CrosshairLines& lines, bool round, Rgba colour) {
+    const int t = lines.thickness;
     const double centre = centred_start(canvas.side, t) + t / 2.0;
-    const double outer = std::max(1, s.size(lines.gap) + s.size(lines.length)) + t / 2.0;
+    const double outer = std::max(1, lines.gap + lines.length) + t / 2.0;
     const QRgb rgb = colour_of(colour, lines.opacity);
     for (int y = 0; y < canvas.side; ++y)
         for (int x = 0; x < canvas.side; ++x) {
@@ -119,28 +109,55 @@ int darkest_visible_grey(int alpha) {
     return alpha <= 0 ? 1 : std::min(255, (128 + alpha - 1) / alpha);
 }
 
-QImage draw_crosshair(const Crosshair& c, int side) {
+Crosshair crosshair_at_scale(Crosshair c, int side) {
+    const double f = double(side) / canvas_side;
+    const auto size = [f](int v) { return int(std::lround(v * f)); };
+    const auto thickness = [&size](int v) { return std::max(1, size(v)); };
+    const auto lines = [&](CrosshairLines& l) {
+        l.length = size(l.length);
+        l.thickness = thickness(l.thickness);
+        l.gap = size(l.gap);
+        if (l.vertical_length >= 0) l.vertical_length = size(l.vertical_length);
+    };
+    lines(c.lines);
+    if (c.outer) lines(*c.outer);
+    c.outline_thickness = thickness(c.outline_thickness);
+    c.dot_size = thickness(c.dot_size);
+    return c;
+}
+
+Crosshair crosshair_as_shown(const Layer& layer) {
+    Crosshair c = crosshair_at_scale(layer.crosshair.value_or(Crosshair{}), layer.scale);
+    const auto fade = [&layer](std::uint8_t& a) {
+        a = std::uint8_t(std::clamp(std::lround(a * layer.opacity), 0L, 255L));
+    };
+    fade(c.colour.a);
+    fade(c.outline_colour.a);
+    return c;
+}
+
+QImage draw_crosshair(const Crosshair& unscaled, int side) {
+    const Crosshair c = crosshair_at_scale(unscaled, side);
     Canvas canvas(side);
-    const Scaler s{double(side) / canvas_side};
     const auto parts = [&](const CrosshairLines& lines) {
         switch (c.style) {
             case CrosshairStyle::cross:
-            case CrosshairStyle::t: draw_lines(canvas, lines, c.style, c.colour, s); break;
-            case CrosshairStyle::circle: draw_frame(canvas, lines, true, c.colour, s); break;
-            case CrosshairStyle::square: draw_frame(canvas, lines, false, c.colour, s); break;
+            case CrosshairStyle::t: draw_lines(canvas, lines, c.style, c.colour); break;
+            case CrosshairStyle::circle: draw_frame(canvas, lines, true, c.colour); break;
+            case CrosshairStyle::square: draw_frame(canvas, lines, false, c.colour); break;
             case CrosshairStyle::dot: break;
         }
     };
     if (c.outer) parts(*c.outer);
     parts(c.lines);
     if (c.dot || c.style == CrosshairStyle::dot) {
-        const int d = s.thickness(c.dot_size), d0 = centred_start(side, d);
+        const int d = c.dot_size, d0 = centred_start(side, d);
         canvas.rect(QRect(d0, d0, d, d), colour_of(c.colour, c.dot_opacity));
     }
 
     QImage img(side, side, QImage::Format_RGBA8888);
     img.fill(Qt::transparent);
-    const int o = c.outline == codes::Outline::off ? 0 : s.thickness(c.outline_thickness);
+    const int o = c.outline == codes::Outline::off ? 0 : c.outline_thickness;
     // A half outline is the full one at half its opacity: our reading of CS2's third mode.
     const QRgb outline = colour_of(c.outline_colour, c.outline == codes::Outline::half ? 0.5 : 1.0);
     const std::vector<bool> near = dilated(canvas.covered, side, o);

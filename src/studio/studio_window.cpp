@@ -20,6 +20,7 @@
 #include "codes/crosshair_code.h"
 #include "studio/compositor.h"
 #include "studio/crosshair_controls.h"
+#include "studio/crosshair_layer.h"
 #include "ui/dialogs.h"
 #include "ui/option_menu.h"
 #include "ui/real_slider.h"
@@ -321,7 +322,11 @@ void StudioWindow::studio_paste_code() {
 void StudioWindow::studio_copy_code() {
     const Layer* layer = layers_.active();
     if (!layer || !layer->crosshair) return;
-    const codes::CopiedCode copied = codes::cs2_code_of(*layer->crosshair, screen_height());
+    // What the canvas shows of it: scaled and faded, which the code can hold; its place off
+    // the centre it cannot.
+    codes::CopiedCode copied = codes::cs2_code_of(crosshair_as_shown(*layer), screen_height());
+    if (layer->x != 0 || layer->y != 0)
+        copied.not_held.emplace_back("the layer's place off the centre");
     QGuiApplication::clipboard()->setText(QString::fromStdString(copied.code));
     if (!copied.not_held.empty())
         hooks_.dialogs.show_info(this, code_title,

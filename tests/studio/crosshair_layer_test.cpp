@@ -232,6 +232,37 @@ TEST(Drawing, PastedCodesAtThreeScreenHeights) {
     }
 }
 
+TEST(CrosshairLayer, ItsCrosshairAsShownIsScaledAndFaded) {
+    const Crosshair c{.lines = {.length = 5, .thickness = 1, .gap = -3, .vertical_length = 7},
+                      .outer = codes::CrosshairLines{.length = 2, .thickness = 2, .gap = 10},
+                      .outline_thickness = 1,
+                      .outline_colour = {0, 0, 0, 200},
+                      .dot_size = 3,
+                      .colour = {10, 20, 30, 101}};
+    struct Row {
+        int scale;
+        double opacity;
+        codes::CrosshairLines lines, outer;
+        int outline, dot, alpha, outline_alpha;
+    };
+    const Row rows[] = {
+        {200, 1.0, {5, 1, -3, 7}, {2, 2, 10}, 1, 3, 101, 200},
+        {400, 0.5, {10, 2, -6, 14}, {4, 4, 20}, 2, 6, 51, 100},  // 50.5 rounds up
+        {100, 1.0, {3, 1, -2, 4}, {1, 1, 5}, 1, 2, 101, 200},    // halves away from zero
+        {10, 0.1, {0, 1, 0, 0}, {0, 1, 1}, 1, 1, 10, 20},
+    };
+    for (const Row& r : rows) {
+        const Layer layer{.scale = r.scale, .opacity = r.opacity, .crosshair = c};
+        const Crosshair shown = crosshair_as_shown(layer);
+        EXPECT_EQ(shown.lines, r.lines) << r.scale;
+        EXPECT_EQ(*shown.outer, r.outer) << r.scale;
+        EXPECT_EQ(shown.outline_thickness, r.outline) << r.scale;
+        EXPECT_EQ(shown.dot_size, r.dot) << r.scale;
+        EXPECT_EQ(shown.colour, (codes::Rgba{10, 20, 30, std::uint8_t(r.alpha)})) << r.scale;
+        EXPECT_EQ(shown.outline_colour.a, r.outline_alpha) << r.scale;
+    }
+}
+
 TEST(CrosshairLayer, ScalesSharpMovesAndFadesInTheStack) {
     LayerStack stack;
     const Crosshair c{.lines = {.length = 3, .thickness = 2, .gap = 1}};

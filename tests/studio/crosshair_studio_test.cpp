@@ -146,6 +146,32 @@ TEST(CrosshairStudio, CopyPutsTheCs2CodeOnTheClipboardAndNamesWhatItCannotHold) 
         << h.dialogs->infos[0].text.toStdString();
     EXPECT_NE(QGuiApplication::clipboard()->text(), copied);
 
+    // What is copied is the layer as the canvas shows it: at scale 400 twice as large (the
+    // outline too, which the code cannot widen), at opacity 0.5 half as opaque; its place off
+    // the centre has no room in the code.
+    h.dialogs->text_answers.push_back(cs2_code);
+    button(s, "Paste Code")->click();
+    s->update_layer_prop(LayerProp::Scale, 400);
+    s->update_layer_prop(LayerProp::Opacity, 0.5);
+    copy->click();
+    ASSERT_EQ(h.dialogs->infos.size(), 2u);
+    EXPECT_TRUE(
+        h.dialogs->infos[1].text.contains("It cannot hold an outline thicker than 1 "
+                                          "pixel, so"))
+        << h.dialogs->infos[1].text.toStdString();
+    const codes::Crosshair big =
+        codes::read_crosshair_code(QGuiApplication::clipboard()->text().toStdString(), 1080)
+            .value()
+            .crosshair;
+    EXPECT_EQ(big.lines, (codes::CrosshairLines{.length = 16, .thickness = 4, .gap = -6}));
+    EXPECT_EQ(big.colour, (codes::Rgba{0, 255, 0, 128}));
+    s->update_layer_prop(LayerProp::X, 5);
+    copy->click();
+    ASSERT_EQ(h.dialogs->infos.size(), 3u);
+    EXPECT_TRUE(h.dialogs->infos[2].text.contains(
+        "an outline thicker than 1 pixel and the layer's place off the centre"))
+        << h.dialogs->infos[2].text.toStdString();
+
     // Another layer active: nothing to copy.
     button(s, "+ Add Dot")->click();
     EXPECT_FALSE(copy->isEnabled());
