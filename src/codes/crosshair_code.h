@@ -23,7 +23,9 @@ inline constexpr Rgba legacy_presets[5] = {{250, 50, 50, 255},
 
 /// The screen height at which Valorant's sizes are given.
 inline constexpr int valorant_lines = 1080;
-/// CS:GO's sizes are in the game's units, pixels of a 480-line screen.
+/// CS:GO's sizes are its console values, which we take as pixels of the Source engine's
+/// 640 × 480 virtual screen; no source gives the game's exact rule, the gap's included, so
+/// this is our decision.
 inline constexpr int legacy_v1_lines = 480;
 
 struct PastedCrosshair {
