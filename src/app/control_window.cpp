@@ -56,6 +56,7 @@ void CrosshairApp::setup_ui() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     place(*column, make_label("TRELVO CROSSHAIR", arial(26, true, true), "#0077ff"), 15, 5);
+    setup_input_notices(*column);
 
     auto* profile_row = new QWidget;
     auto* row = new QHBoxLayout(profile_row);

@@ -33,6 +33,7 @@ class BindTable;
 class CentreKeeper;
 struct BindPosts;
 class Dialogs;
+class InputNoticeBar;
 class OverlayWindow;
 class OptionMenu;
 class PlayGate;
@@ -221,6 +222,11 @@ private:
     /// Makes the system start the program at login as the settings say.
     std::optional<QString> apply_autostart(bool on);
     void setup_tray();
+    /// The lines under the title that say what the system's input layer cannot do, fed from
+    /// the hook's thread.
+    void setup_input_notices(QVBoxLayout& column);
+    /// Saves first if the player agrees, starts a copy as administrator and ends this one.
+    void restart_as_administrator();
     /// Centres the crosshair and follows the screens and, when asked, the active window.
     void setup_centring();
     void build_rows_from(std::size_t first);
@@ -232,6 +238,7 @@ private:
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<PlayGate> play_gate_;
     std::unique_ptr<Tray> tray_;
+    InputNoticeBar* input_notices_ = nullptr;
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
     std::unique_ptr<CentreKeeper> centring_;

@@ -7,6 +7,7 @@
 
 #include "app/crosshair_app.h"
 #include "platform/autostart.h"
+#include "platform/input_watch.h"
 #include "platform/latency_trace.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
@@ -47,10 +48,17 @@ void CrosshairApp::setup_play_settings() {
             Qt::QueuedConnection);
     });
     const Settings& now = settings_->settings();
+    // Where the hook must ask for the mouse, it does so only while something wants it.
+    InputWatch* watch = input_watch_of(services_.hook.get());
+    const auto want_aim_button = [watch](HideWhileAiming mode) {
+        if (watch) watch->set_aim_button_wanted(mode != HideWhileAiming::off);
+    };
+    want_aim_button(now.hide_while_aiming);
     play_gate_->set_hide_while_aiming(now.hide_while_aiming);
     play_gate_->set_pause_key(std_key(now.pause_key));
-    settings_->add_listener([this](Setting changed, const Settings& s) {
+    settings_->add_listener([this, want_aim_button](Setting changed, const Settings& s) {
         if (changed == Setting::hide_while_aiming) {
+            want_aim_button(s.hide_while_aiming);
             play_gate_->set_hide_while_aiming(s.hide_while_aiming);
             show_overlay_as_due();
         } else if (changed == Setting::pause_key) {

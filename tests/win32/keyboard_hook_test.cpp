@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,7 +34,11 @@ struct KeyboardHookOnWindows : testing::Test {
         ASSERT_TRUE(bring_to_foreground(focused.hwnd()));
         ASSERT_TRUE(place_cursor_over(focused.hwnd()));
         ASSERT_TRUE(hook.installed());
-        ASSERT_TRUE(hook.observes_buttons());
+    }
+    // The mouse is registered a moment after a registration that wants it.
+    void expect_mouse(bool observed) {
+        EXPECT_TRUE(pump_until([&] { return hook.observes_mouse() == observed; }))
+            << "the mouse " << (observed ? "not" : "still") << " registered";
     }
     // Presses vk, and waits until the focused window has it: by then the hook saw it too and
     // its callbacks are queued, so a short pump lets them run.
@@ -105,6 +110,7 @@ TEST_F(KeyboardHookOnWindows, OneKeyBoundTwiceCallsBothInTheOrderOfRegistration)
 
 TEST_F(KeyboardHookOnWindows, AHotkeyOnASideButtonRunsOncePerClickOfThatButtonOnly) {
     ASSERT_EQ(hook.add_hotkey("mouse4", [&] { log.add("slot 4"); }), HookStatus::ok);
+    expect_mouse(true);
     click(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1);
     click(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2);
     click(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
@@ -121,6 +127,7 @@ TEST_F(KeyboardHookOnWindows, TheFilterSeesEveryPressAndReleaseAndTheRightButton
         return true;
     });
     hook.on_press_any([&](const KeyEvent& e) { log.add("any " + e.name); });
+    expect_mouse(true);
     click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
     click(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2);
     press('K');
@@ -128,6 +135,46 @@ TEST_F(KeyboardHookOnWindows, TheFilterSeesEveryPressAndReleaseAndTheRightButton
     EXPECT_EQ(log.snapshot(), (std::vector<std::string>{
                                   "filter mouse2 down", "filter mouse2 up", "filter mouse5 down",
                                   "any mouse5", "filter mouse5 up", "filter k down", "any k"}));
+}
+
+TEST_F(KeyboardHookOnWindows, TheMouseIsObservedOnlyWhileABoundButtonACaptureOrTheAimWantIt) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool observed;
+    };
+    const std::vector<Step> steps{
+        {"nothing registered", [] {}, false},
+        {"a key bound", [&] { (void)hook.add_hotkey("2", [] {}); }, false},
+        {"a side button bound", [&] { (void)hook.add_hotkey("mouse5", [] {}); }, true},
+        {"every bind removed", [&] { hook.remove_all(); }, false},
+        {"a capture waiting", [&] { hook.on_press_any([](const KeyEvent&) {}); }, true},
+        {"the capture ended", [&] { hook.remove_all(); }, false},
+        {"hiding while aiming on", [&] { hook.set_aim_button_wanted(true); }, true},
+        {"a key bound beside it", [&] { (void)hook.add_hotkey("3", [] {}); }, true},
+        {"binds removed, aiming still on", [&] { hook.remove_all(); }, true},
+        {"hiding while aiming off", [&] { hook.set_aim_button_wanted(false); }, false},
+        {"the middle button bound", [&] { (void)hook.add_hotkey("mouse3", [] {}); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(pump_until([&] { return hook.observes_mouse() == step.observed; }))
+            << step.what;
+        pump_for(30);
+        EXPECT_EQ(hook.observes_mouse(), step.observed) << step.what;
+    }
+}
+
+TEST_F(KeyboardHookOnWindows, ACaptureEndedOnASideButtonFromInsideLetsTheMouseGo) {
+    hook.on_press_any([&](const KeyEvent& e) {
+        log.add("captured " + e.name);
+        hook.remove_all();
+    });
+    expect_mouse(true);
+    click(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1);
+    settle(1);
+    expect_mouse(false);
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"captured mouse4"}));
 }
 
 }  // namespace

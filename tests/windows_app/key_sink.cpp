@@ -1,6 +1,7 @@
 // "The game" for the Windows program's test: a Wine window that takes the foreground and
-// writes every key that reaches it to a file, one virtual-key code a line, so that the test
-// sees that a bound key still arrives where the player is typing.
+// writes every key that reaches it to a file, one virtual-key code a line, and the right and
+// side buttons' clicks, so that the test sees that a bound key or button still arrives where
+// the player is playing.
 //
 //   key_sink.exe X Y LOG
 #include <windows.h>
@@ -19,6 +20,17 @@ LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
             std::fprintf(out, "key %u\n", static_cast<unsigned>(wparam));
             std::fflush(out);
             return 0;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            std::fprintf(out, "right %s\n", message == WM_RBUTTONDOWN ? "down" : "up");
+            std::fflush(out);
+            return 0;
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONUP:
+            std::fprintf(out, "x%u %s\n", static_cast<unsigned>(HIWORD(wparam)),
+                         message == WM_XBUTTONDOWN ? "down" : "up");
+            std::fflush(out);
+            return TRUE;
         case WM_SETFOCUS:
             std::fprintf(out, "focus\n");
             std::fflush(out);

@@ -12,8 +12,10 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -26,9 +28,15 @@ constexpr int start_timeout_ms = 60000;
 
 QString env(const char* name) { return qEnvironmentVariable(name); }
 
-QProcess* start_wine(const QStringList& args, const QString& cwd) {
+// debug names Wine's debug channels to trace, as WINEDEBUG does; none when empty.
+QProcess* start_wine(const QStringList& args, const QString& cwd, const QString& debug = {}) {
     auto* process = new QProcess;
     process->setWorkingDirectory(cwd);
+    if (!debug.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("WINEDEBUG"), debug);
+        process->setProcessEnvironment(e);
+    }
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(QStringLiteral("wine"), args);
     return process;
@@ -48,17 +56,18 @@ QByteArray custom_image_base64() {
 
 // Written by hand in a layout of its own (indented, one member a line): a save by the program
 // rewrites it in the program's form, so a second start reads what the program wrote.
-QByteArray config_text() {
-    // Made once: the tests compare the file with it while they poll.
-    static const QByteArray text =
-        QByteArray(
-            "{\n  \"current_profile\": \"Wine\",\n  \"profiles\": {\n    \"Wine\": {\n"
-            "      \"active_slots\": [1, 2, 3, 4, 5, 6],\n"
-            "      \"keybinds\": {\"1\": \"1\", \"6\": \"6\"},\n"
-            "      \"color\": \"#ff0000\",\n"
-            "      \"images\": {\"6\": \"") +
-        custom_image_base64() + "\"}\n    }\n  }\n}\n";
-    return text;
+QByteArray config_text(const QByteArray& keybinds = R"({"1": "1", "6": "6"})") {
+    // The image made once: the tests compare the file with the text while they poll.
+    static const QByteArray image = custom_image_base64();
+    return QByteArray(
+               "{\n  \"current_profile\": \"Wine\",\n  \"profiles\": {\n    \"Wine\": {\n"
+               "      \"active_slots\": [1, 2, 3, 4, 5, 6],\n"
+               "      \"keybinds\": ") +
+           keybinds +
+           ",\n"
+           "      \"color\": \"#ff0000\",\n"
+           "      \"images\": {\"6\": \"" +
+           image + "\"}\n    }\n  }\n}\n";
 }
 
 // The centre of the pixels of exactly this colour in img, in img's coordinates, when there
@@ -99,15 +108,22 @@ protected:
         }
     }
 
-    void write_config() {
+    void write_config(const QByteArray& text = config_text()) {
         QFile f(config);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(config_text());
+        f.write(text);
     }
 
-    // Started from another working directory, as a shortcut on the desktop would.
-    void start_program() {
-        program.reset(start_wine({exe}, cwd.path()));
+    void write_settings(const QByteArray& text) {
+        QFile f(QDir(app_dir).filePath(QStringLiteral("trelvo_settings.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    // Started from another working directory, as a shortcut on the desktop would; debug as
+    // for start_wine.
+    void start_program(const QString& debug = {}) {
+        program.reset(start_wine({exe}, cwd.path(), debug));
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(
             wait_without_events([&] { return control_window().has_value(); }, start_timeout_ms))
@@ -151,7 +167,8 @@ protected:
             },
             30000))
             << "the key sink's window never showed";
-        // As a player does: a click into the game gives it the keyboard.
+        // As a player does: a click into the game gives it the keyboard. The pointer stays
+        // there, so that the buttons pressed later go to the game too.
         client.click(area->center());
         ASSERT_TRUE(sink_got("focus", 15000))
             << "the key sink never got the focus; it wrote: " << sink_text().toStdString();
@@ -187,6 +204,15 @@ protected:
                             15000);
         ASSERT_TRUE(at) << "no " << what << " on the control window";
         client.click(rect->topLeft() + *at);
+    }
+
+    // Presses and releases an X button with the pointer over the key sink, which must get both.
+    void click_button_over_sink(unsigned number, const QByteArray& down, const QByteArray& up) {
+        client.button(number, true);
+        EXPECT_TRUE(sink_got(down, 5000))
+            << "the game lost the press: " << sink_text().toStdString();
+        client.button(number, false);
+        EXPECT_TRUE(sink_got(up, 5000)) << "the game lost the release";
     }
 
     void close_and_wait() {
@@ -301,6 +327,84 @@ TEST_F(WindowsProgram, OpensTheStudioFromACustomRow) {
     client.request_close(*client.find_named("Studio - Slot 6"));
     EXPECT_TRUE(wait_without_events([&] { return !client.find_named("Studio - Slot 6"); }));
     close_and_wait();
+}
+
+TEST_F(WindowsProgram, ASideButtonBoundToASlotSwitchesItWhileAWineWindowHasTheFocus) {
+    write_config(config_text(R"({"1": "mouse5", "6": "mouse4"})"));
+    start_program();
+    EXPECT_EQ(overlay_rect(), square_at_centre(50));
+    start_sink();
+
+    // X's button 8 is Windows' first X button, "back" (mouse4); 9 is "forward" (mouse5).
+    click_button_over_sink(8, "x1 down", "x1 up");
+    EXPECT_TRUE(wait_without_events([&] { return overlay_rect() == square_at_centre(200); }))
+        << "the back button did not switch to slot 6";
+    click_button_over_sink(9, "x2 down", "x2 up");
+    EXPECT_TRUE(wait_without_events([&] { return overlay_rect() == square_at_centre(50); }))
+        << "the forward button did not switch back to slot 1";
+    close_and_wait();
+}
+
+TEST_F(WindowsProgram, HoldingTheRightButtonInAWineWindowHidesTheCrosshairUntilItsRelease) {
+    write_settings(R"({"hide_while_aiming": "hold"})");
+    start_program();
+    start_sink();
+    for (int round = 0; round < 2; ++round) {
+        client.button(3, true);
+        EXPECT_TRUE(sink_got("right down", 5000)) << "the game lost the press";
+        EXPECT_TRUE(wait_without_events([&] { return !overlay_rect().has_value(); }))
+            << "the crosshair still shows while the right button is held, round " << round;
+        client.button(3, false);
+        EXPECT_TRUE(wait_without_events([&] { return overlay_rect() == square_at_centre(50); }))
+            << "the crosshair did not come back on the release, round " << round;
+    }
+    close_and_wait();
+}
+
+// Wine traces what the program asks of its input layer: Raw Input registrations, and every
+// hook set with SetWindowsHookEx, of any kind.
+struct InputTrace {
+    explicit InputTrace(const QByteArray& log) {
+        for (const QByteArray& line : log.split('\n')) {
+            if (line.contains("NtUserSetWindowsHookEx")) hooks << line;
+            if (line.contains("NtUserRegisterRawInputDevices") && line.contains("page 0x1"))
+                registrations << line;
+        }
+    }
+    bool registered(const char* usage) const {
+        for (const QByteArray& line : registrations)
+            if (line.contains(QByteArray("usage ") + usage)) return true;
+        return false;
+    }
+    QList<QByteArray> hooks, registrations;
+};
+
+TEST_F(WindowsProgram, ObservesThroughRawInputWithNoHookAndTheMouseOnlyWhenAFeatureWantsIt) {
+    const struct Row {
+        const char* what;
+        const char* settings;
+        bool mouse;
+    } rows[]{
+        {"no mouse feature", "{}", false},
+        {"hiding while aiming", R"({"hide_while_aiming": "toggle"})", true},
+    };
+    for (const Row& row : rows) {
+        write_config();
+        write_settings(row.settings);
+        start_program(QStringLiteral("+rawinput,+hook"));
+        start_sink();
+        client.press_key("6", false);
+        EXPECT_TRUE(wait_without_events([&] { return overlay_rect() == square_at_centre(200); }))
+            << row.what;
+        close_and_wait();
+        const InputTrace trace(program->readAllStandardError());
+        EXPECT_TRUE(trace.registered("0x6")) << row.what << ": the keyboard was not registered";
+        EXPECT_EQ(trace.registered("0x2"), row.mouse) << row.what;
+        EXPECT_TRUE(trace.hooks.isEmpty())
+            << row.what << ": a hook was set: " << trace.hooks.front().toStdString();
+        sink->kill();
+        sink->waitForFinished(5000);
+    }
 }
 
 }  // namespace

@@ -298,6 +298,11 @@ void X11Client::click(QPoint p) {
     XSync(dpy_, False);
 }
 
+void X11Client::button(unsigned number, bool pressed) {
+    XTestFakeButtonEvent(dpy_, number, pressed ? True : False, CurrentTime);
+    XSync(dpy_, False);
+}
+
 bool X11Client::take_button_press(XWindow w) {
     XEvent ev;
     return XCheckTypedWindowEvent(dpy_, w, ButtonPress, &ev);

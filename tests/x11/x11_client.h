@@ -87,6 +87,9 @@ public:
 
     /// Moves the real pointer to p and clicks the left button there.
     void click(QPoint p);
+    /// Presses or releases the real pointer's button (1 left, 3 right, 8 back, 9 forward)
+    /// where the pointer is.
+    void button(unsigned number, bool pressed);
     /// Takes a button press that reached w, if one is waiting.
     bool take_button_press(XWindow w);
 

@@ -27,6 +27,23 @@ void FakeKeyboardHook::set_input_filter(InputFilter filter) {
     callbacks_.set_input_filter(std::move(filter));
 }
 
+void FakeKeyboardHook::set_listener(Listener listener) {
+    std::lock_guard lock(listener_lock_);
+    listener_ = std::move(listener);
+}
+
+std::optional<std::string> FakeKeyboardHook::start_elevated_copy() {
+    if (!start_answer) ++copies_started;
+    return start_answer;
+}
+
+void FakeKeyboardHook::tell(const InputNotice& notice) {
+    std::thread([&] {
+        std::lock_guard lock(listener_lock_);
+        if (listener_) listener_(notice);
+    }).join();
+}
+
 void FakeKeyboardHook::press(const std::string& name) { deliver(name, true); }
 
 void FakeKeyboardHook::release(const std::string& name) { deliver(name, false); }

@@ -2,6 +2,7 @@
 // real hook delivers them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -10,11 +11,12 @@
 #include <utility>
 
 #include "platform/hook_callbacks.h"
+#include "platform/input_watch.h"
 #include "platform/keyboard_hook.h"
 
 namespace trelvo {
 
-class FakeKeyboardHook final : public KeyboardHook {
+class FakeKeyboardHook final : public KeyboardHook, public InputWatch {
 public:
     FakeKeyboardHook();
     ~FakeKeyboardHook() override;
@@ -23,6 +25,19 @@ public:
     [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) override;
     void remove_all() override;
     void set_input_filter(InputFilter filter) override;
+
+    void set_listener(Listener listener) override;
+    void set_aim_button_wanted(bool wanted) override { aim_wanted_ = wanted; }
+    /// Counts the call and answers what start_answer holds.
+    std::optional<std::string> start_elevated_copy() override;
+
+    /// Gives notice to the listener from another thread, as the real hook's thread does, and
+    /// returns once it has run.
+    void tell(const InputNotice& notice);
+    bool aim_button_wanted() const { return aim_wanted_; }
+    /// What start_elevated_copy() answers: none for a copy that started.
+    std::optional<std::string> start_answer;
+    int copies_started = 0;
 
     /// Delivers a press of name on the hook's thread and returns once its callbacks have run.
     void press(const std::string& name);
@@ -39,6 +54,9 @@ private:
     void deliver(const std::string& name, bool pressed);
 
     HookCallbacks callbacks_;
+    std::atomic<bool> aim_wanted_{false};
+    std::mutex listener_lock_;
+    Listener listener_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<std::string, bool>> queue_;

@@ -10,7 +10,8 @@ if(NOT TARGET trelvo_key_names)
     target_include_directories(trelvo_key_names PUBLIC ${_trelvo_src})
 endif()
 if(NOT TARGET trelvo_hook_callbacks)
-    add_library(trelvo_hook_callbacks STATIC ${_trelvo_src}/platform/keyboard_hook.h
+    add_library(trelvo_hook_callbacks STATIC ${_trelvo_src}/platform/keyboard_hook.h ${_trelvo_src}/platform/input_watch.h
+                ${_trelvo_src}/platform/event_ring.h
                 ${_trelvo_src}/platform/hook_callbacks.h ${_trelvo_src}/platform/hook_callbacks.cpp
                 ${_trelvo_src}/platform/latency_trace.h ${_trelvo_src}/platform/latency_trace.cpp)
     target_include_directories(trelvo_hook_callbacks PUBLIC ${_trelvo_src})
@@ -23,11 +24,12 @@ add_library(trelvo_win32_core STATIC
     ${_win32_core_dir}/win32_identity.h ${_win32_core_dir}/win32_identity.cpp
     ${_win32_core_dir}/win32_autostart.h ${_win32_core_dir}/win32_autostart.cpp
     ${_win32_core_dir}/win32_key_names.h ${_win32_core_dir}/win32_key_names.cpp
-    ${_win32_core_dir}/low_level_keyboard_hook.h ${_win32_core_dir}/low_level_keyboard_hook.cpp
+    ${_win32_core_dir}/raw_input_hook.h ${_win32_core_dir}/raw_input_hook.cpp
+    ${_win32_core_dir}/elevated_game.h ${_win32_core_dir}/elevated_game.cpp
     ${_win32_core_dir}/win32_keyboard_hook.h ${_win32_core_dir}/win32_keyboard_hook.cpp)
 target_include_directories(trelvo_win32_core PUBLIC ${_trelvo_src})
 # Unicode Win32 calls only; no min/max macros from <windows.h>.
 target_compile_definitions(trelvo_win32_core PUBLIC UNICODE _UNICODE NOMINMAX
                            WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 target_link_libraries(trelvo_win32_core PUBLIC trelvo_hook_callbacks trelvo_key_names user32 shell32
-                      ole32 advapi32)
+                      ole32 advapi32 wtsapi32)

@@ -44,10 +44,16 @@ std::string_view named(const KeyStroke& k) {
         case VK_LEFT: return ext ? "left" : "num 4";
         case VK_RIGHT: return ext ? "right" : "num 6";
         case VK_CLEAR: return "num 5";
-        case VK_SHIFT: return k.scan == right_shift_scan ? "right shift" : "shift";
+        // An extended shift is one Windows fakes around the keypad's keys with num lock on and
+        // around print screen; the player pressed no shift.
+        case VK_SHIFT:
+            if (ext) return "";
+            return k.scan == right_shift_scan ? "right shift" : "shift";
         case VK_LSHIFT: return "shift";
         case VK_RSHIFT: return "right shift";
-        case VK_CONTROL: return ext ? "right ctrl" : "ctrl";
+        case VK_CONTROL:
+            if (k.scan == altgr_fake_ctrl_scan) return "";
+            return ext ? "right ctrl" : "ctrl";
         case VK_LCONTROL: return k.scan == altgr_fake_ctrl_scan ? "" : "ctrl";
         case VK_RCONTROL: return "right ctrl";
         case VK_MENU: return ext ? "alt gr" : "alt";

@@ -6,15 +6,16 @@
 
 namespace trelvo::win32 {
 
-/// One key as a low-level keyboard hook reports it.
+/// One key as Raw Input reports it (RAWKEYBOARD).
 struct KeyStroke {
-    unsigned vk = 0;        // virtual-key code
-    unsigned scan = 0;      // scan code as KBDLLHOOKSTRUCT gives it
-    bool extended = false;  // LLKHF_EXTENDED: right ctrl, alt gr, num enter, the arrow block
+    unsigned vk = 0;        // virtual-key code; Raw Input gives the generic shift, ctrl and alt
+    unsigned scan = 0;      // make code
+    bool extended = false;  // RI_KEY_E0: right ctrl, alt gr, num enter, the arrow block
 };
 
 /// The name of the physical key behind stroke, a view into the shared table; empty for keys
-/// the table has no name for (media keys, the ISO key, the ctrl that alt gr fakes).
+/// the table has no name for (media keys, the ISO key, the ctrl that alt gr fakes, the shift
+/// that Windows fakes around the keypad and print screen).
 ///
 /// The keypad has one name per key whatever the state of num lock: with num lock off it sends
 /// the codes of the arrow and editing block without the extended flag, and those are named
@@ -22,7 +23,7 @@ struct KeyStroke {
 /// does not change the name, and neither does the keyboard layout for them.
 std::string_view key_name(const KeyStroke& stroke);
 
-/// The mouse buttons a low-level mouse hook reports. The left button is the game's own and is
+/// The mouse buttons the hook reports. The left button is the game's own and is
 /// never reported.
 enum class MouseButton { right, middle, back, forward };
 

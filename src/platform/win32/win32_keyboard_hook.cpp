@@ -1,29 +1,87 @@
 #include "platform/win32/win32_keyboard_hook.h"
 
+#include "platform/key_names.h"
+
 namespace trelvo {
 
 namespace win32 {
 
 Win32KeyboardHook::Win32KeyboardHook() {
     installed_ = hook_.start(
-        [this](const HookEvent& event) { callbacks_.deliver(event.name, event.pressed); });
+        [this](const HookEvent& event) { callbacks_.deliver(event.name, event.pressed); },
+        [this](const HookNotice& notice) { on_notice(notice); });
 }
 
 // The hook's threads end before the registrations they deliver to go.
 Win32KeyboardHook::~Win32KeyboardHook() { hook_.stop(); }
 
 void Win32KeyboardHook::on_press_any(PressCallback callback) {
+    std::lock_guard guard(registrations_);
     callbacks_.on_press_any(std::move(callback));
+    follow_registrations();
 }
 
 HookStatus Win32KeyboardHook::add_hotkey(const std::string& name, HotkeyCallback callback) {
-    return callbacks_.add_hotkey(name, std::move(callback));
+    std::lock_guard guard(registrations_);
+    const HookStatus status = callbacks_.add_hotkey(name, std::move(callback));
+    follow_registrations();
+    return status;
 }
 
-void Win32KeyboardHook::remove_all() { callbacks_.remove_all(); }
+void Win32KeyboardHook::remove_all() {
+    std::lock_guard guard(registrations_);
+    callbacks_.remove_all();
+    follow_registrations();
+}
 
 void Win32KeyboardHook::set_input_filter(InputFilter filter) {
     callbacks_.set_input_filter(std::move(filter));
+}
+
+void Win32KeyboardHook::set_aim_button_wanted(bool wanted) {
+    std::lock_guard guard(registrations_);
+    aim_wanted_ = wanted;
+    follow_registrations();
+}
+
+void Win32KeyboardHook::follow_registrations() {
+    // A capture may end on a button, so it wants the mouse as a bound button does.
+    const HookCallbacks::Registered now = callbacks_.registered();
+    bool wanted = aim_wanted_ || now.any_presses > 0;
+    for (const std::string& key : now.hotkeys)
+        for (std::string_view button : mouse_button_names()) wanted = wanted || key == button;
+    hook_.set_mouse_wanted(wanted);
+}
+
+void Win32KeyboardHook::set_listener(Listener listener) {
+    auto next = listener ? std::make_shared<const Listener>(std::move(listener)) : nullptr;
+    std::lock_guard guard(listener_lock_);
+    listener_ = std::move(next);
+}
+
+void Win32KeyboardHook::on_notice(const HookNotice& notice) {
+    InputNotice out;
+    switch (notice.kind) {
+        case HookNotice::Kind::deaf: out.kind = InputNotice::Kind::deaf; break;
+        case HookNotice::Kind::hearing: out.kind = InputNotice::Kind::hearing; break;
+        case HookNotice::Kind::foreground: {
+            std::optional<ElevatedGame> game = elevated_.on_foreground(notice.window);
+            if (!game) return;
+            out.kind = InputNotice::Kind::elevated_game;
+            out.game_title = std::move(game->title);
+            break;
+        }
+    }
+    std::shared_ptr<const Listener> listener;
+    {
+        std::lock_guard guard(listener_lock_);
+        listener = listener_;
+    }
+    if (listener) (*listener)(out);
+}
+
+std::optional<std::string> Win32KeyboardHook::start_elevated_copy() {
+    return win32::start_elevated_copy();
 }
 
 }  // namespace win32

@@ -1,16 +1,21 @@
-// Win32 core, no Qt: the program's keyboard hook on Windows, the low-level hooks for keys and
-// mouse buttons with the registrations every system's hook keeps.
+// Win32 core, no Qt: the program's keyboard hook on Windows, Raw Input for keys and mouse
+// buttons with the registrations every system's hook keeps, and what it has to tell.
 #pragma once
 
+#include <memory>
+#include <mutex>
+
 #include "platform/hook_callbacks.h"
+#include "platform/input_watch.h"
 #include "platform/keyboard_hook.h"
-#include "platform/win32/low_level_keyboard_hook.h"
+#include "platform/win32/elevated_game.h"
+#include "platform/win32/raw_input_hook.h"
 
 namespace trelvo::win32 {
 
-class Win32KeyboardHook final : public KeyboardHook {
+class Win32KeyboardHook final : public KeyboardHook, public InputWatch {
 public:
-    /// Installs the hook; its threads run until the object is destroyed.
+    /// Starts the hook; its threads run until the object is destroyed.
     Win32KeyboardHook();
     ~Win32KeyboardHook() override;
 
@@ -19,16 +24,31 @@ public:
     void remove_all() override;
     void set_input_filter(InputFilter filter) override;
 
-    /// Whether Windows accepted the keyboard hook; without it registrations are kept but never
-    /// called.
-    bool installed() const { return installed_; }
+    void set_listener(Listener listener) override;
+    void set_aim_button_wanted(bool wanted) override;
+    std::optional<std::string> start_elevated_copy() override;
 
-    /// Whether Windows accepted the mouse hook too; without it keys work and buttons never come.
-    bool observes_buttons() const { return hook_.observes_buttons(); }
+    /// Whether Windows accepted the keyboard's registration; without it registrations are kept
+    /// but never called.
+    bool installed() const { return installed_; }
+    /// Whether the mouse is registered now: only while a mouse feature wants it.
+    bool observes_mouse() const { return hook_.observes_mouse(); }
+    /// The hook's own, for tests.
+    const RawInputHook& raw_input() const { return hook_; }
 
 private:
+    void follow_registrations();
+    void on_notice(const HookNotice& notice);
+
     HookCallbacks callbacks_;
-    LowLevelKeyboardHook hook_;
+    // Held while a registration changes and the mouse's need is worked out from it, so that
+    // two threads changing them leave the need of the last change; never while a callback runs.
+    std::mutex registrations_;
+    bool aim_wanted_ = false;
+    std::mutex listener_lock_;
+    std::shared_ptr<const Listener> listener_;
+    ElevatedGameWatch elevated_;  // delivery thread only
+    RawInputHook hook_;
     bool installed_ = false;
 };
 

@@ -1,0 +1,56 @@
+// What the system's input layer has to tell the player (Windows: keys no longer seen, a game
+// run as administrator), shown under the control window's title, and the restart it offers.
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/crosshair_app.h"
+#include "desktop/input_notice_bar.h"
+#include "platform/input_watch.h"
+#include "ui/dialogs.h"
+
+namespace trelvo {
+
+void CrosshairApp::setup_input_notices(QVBoxLayout& column) {
+    input_notices_ = new InputNoticeBar([this] { restart_as_administrator(); });
+    column.addWidget(input_notices_, 0, Qt::AlignHCenter);
+    InputWatch* watch = input_watch_of(services_.hook.get());
+    if (!watch) return;
+    // The listener runs on the hook's thread: it only posts.
+    watch->set_listener([this](const InputNotice& notice) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, notice] {
+                switch (notice.kind) {
+                    case InputNotice::Kind::deaf: input_notices_->set_deaf(true); break;
+                    case InputNotice::Kind::hearing: input_notices_->set_deaf(false); break;
+                    case InputNotice::Kind::elevated_game:
+                        input_notices_->tell_elevated_game(
+                            QString::fromStdString(notice.game_title));
+                        break;
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CrosshairApp::restart_as_administrator() {
+    InputWatch* watch = input_watch_of(services_.hook.get());
+    if (!watch) return;
+    if (dialogs().ask_yes_no(&root, QStringLiteral("Restart as administrator"),
+                             QStringLiteral("Save all profiles before the restart? What you "
+                                            "changed since the last save is lost otherwise."))) {
+        // The save button's own way, with its questions; only a save that happened starts the
+        // confirmation's timer.
+        save_caption_timer_.stop();
+        save_all_profiles();
+        if (!save_caption_timer_.isActive()) return;
+    }
+    if (std::optional<std::string> failure = watch->start_elevated_copy()) {
+        input_notices_->tell_restart_failed(QString::fromStdString(*failure));
+        return;
+    }
+    // The new copy runs: this one ends as closing its window ends it.
+    root.close();
+}
+
+}  // namespace trelvo
