@@ -26,9 +26,16 @@ QPushButton* make_button(const QString& caption) {
 
 }  // namespace
 
-InputNoticeBar::InputNoticeBar(std::function<void()> restart, QWidget* parent) : QFrame(parent) {
+InputNoticeBar::InputNoticeBar(std::function<void()> restart, QWidget* parent)
+    : QFrame(parent), restart_action_(std::move(restart)) {
     setObjectName(QStringLiteral("input_notices"));
     setFixedWidth(440);
+    hide();
+}
+
+void InputNoticeBar::build() {
+    // Made at the first notice: until then the window holds nothing of it.
+    if (deaf_) return;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -56,20 +63,22 @@ InputNoticeBar::InputNoticeBar(std::function<void()> restart, QWidget* parent) :
     game_row_->hide();
     column->addWidget(game_row_);
 
-    connect(restart_, &QPushButton::clicked, this, [restart = std::move(restart)] { restart(); });
+    connect(restart_, &QPushButton::clicked, this, [this] { restart_action_(); });
     connect(dismiss_, &QPushButton::clicked, this, [this] {
         game_row_->hide();
         follow();
     });
-    follow();
 }
 
 void InputNoticeBar::set_deaf(bool deaf) {
+    if (!deaf && !deaf_) return;
+    build();
     deaf_->setVisible(deaf);
     follow();
 }
 
 void InputNoticeBar::tell_elevated_game(const QString& game_title) {
+    build();
     game_->setText(QStringLiteral("“%1” runs as administrator, so Windows hides its keys and "
                                   "mouse buttons from this program: your binds and hiding while "
                                   "aiming do not work in it. Restart this program as "
@@ -80,6 +89,7 @@ void InputNoticeBar::tell_elevated_game(const QString& game_title) {
 }
 
 void InputNoticeBar::tell_restart_failed(const QString& why) {
+    build();
     game_->setText(game_->text() + QStringLiteral("\nThe restart did not happen: ") + why + '.');
     game_row_->show();
     follow();

@@ -24,14 +24,17 @@ public:
     /// Shown under the game's notice when the restart did not happen.
     void tell_restart_failed(const QString& why);
 
+    /// Each null until the first notice.
     QLabel* deaf_line() const { return deaf_; }
     QLabel* game_line() const { return game_; }
     QPushButton* restart_button() const { return restart_; }
     QPushButton* dismiss_button() const { return dismiss_; }
 
 private:
+    void build();
     void follow();
 
+    std::function<void()> restart_action_;
     QLabel* deaf_ = nullptr;
     QWidget* game_row_ = nullptr;
     QLabel* game_ = nullptr;

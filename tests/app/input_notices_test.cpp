@@ -24,9 +24,12 @@ TEST(InputNotices, NothingShowsUntilTheHookTellsAndTheLineSaysWhatItTold) {
     InputNoticeBar* notices = bar(h);
     ASSERT_NE(notices, nullptr);
     EXPECT_FALSE(notices->isVisible());
+    // Nothing of it in the window before a notice.
+    EXPECT_TRUE(notices->findChildren<QWidget*>().isEmpty());
 
     h.hook->tell({InputNotice::Kind::deaf, {}});
-    ASSERT_TRUE(wait_for([&] { return notices->deaf_line()->isVisible(); }));
+    ASSERT_TRUE(
+        wait_for([&] { return notices->deaf_line() && notices->deaf_line()->isVisible(); }));
     EXPECT_TRUE(notices->deaf_line()->text().contains(QStringLiteral("binds")));
     EXPECT_FALSE(notices->game_line()->isVisible());
 

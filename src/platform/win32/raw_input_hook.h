@@ -92,6 +92,8 @@ public:
 
     /// The thread on which the callback runs while the hook is running.
     std::thread::id callback_thread() const { return delivery_thread_.get_id(); }
+    /// The hook thread's id while it runs, 0 otherwise: for its CPU time in benchmarks.
+    DWORD hook_thread_id() const { return hook_thread_id_.load(); }
     /// The hook thread's message-only window while it runs.
     HWND window() const { return window_.load(); }
     /// Key presses and buttons lost because the delivery thread fell behind by a whole ring.
