@@ -71,8 +71,7 @@ TEST(ForegroundTracker, FollowsTheForegroundWindowAndReportsNoneForIgnoredOnes) 
         ASSERT_TRUE(bring_to_foreground(s.foreground));
         RECT now{};
         EXPECT_TRUE(pump_until([&] { return same(seen, s.expected); }))
-            << "seen " << text(seen) << ", expected " << text(s.expected)
-            << ", the window is at "
+            << "seen " << text(seen) << ", expected " << text(s.expected) << ", the window is at "
             << (GetWindowRect(s.foreground, &now) ? text(now) : std::string("unknown"));
     }
 

@@ -41,43 +41,6 @@ TEST(ElevatedGame, TheProgramsOwnWindowsAndNoWindowAreNeverAGame) {
     EXPECT_FALSE(watch.on_foreground(nullptr));
 }
 
-// Another process's window: Wine's own notepad, started for the test.
-struct OtherProcess {
-    OtherProcess() {
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        wchar_t command[] = L"notepad.exe";
-        if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                            &info))
-            return;
-        WaitForInputIdle(info.hProcess, 10000);
-        pump_until(
-            [&] {
-                EnumWindows(
-                    [](HWND w, LPARAM self) -> BOOL {
-                        auto* me = reinterpret_cast<OtherProcess*>(self);
-                        DWORD pid = 0;
-                        GetWindowThreadProcessId(w, &pid);
-                        if (pid != me->info.dwProcessId || !IsWindowVisible(w)) return TRUE;
-                        me->window = w;
-                        return FALSE;
-                    },
-                    reinterpret_cast<LPARAM>(this));
-                return window != nullptr;
-            },
-            10000);
-    }
-    ~OtherProcess() {
-        if (!info.hProcess) return;
-        TerminateProcess(info.hProcess, 0);
-        WaitForSingleObject(info.hProcess, 5000);
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-    }
-    PROCESS_INFORMATION info{};
-    HWND window = nullptr;
-};
-
 TEST(ElevatedGame, AGameIsToldAboutOnceByItsTitleWhileTheProgramRuns) {
     OtherProcess game;
     ASSERT_TRUE(game.window) << "notepad did not start";

@@ -3,6 +3,7 @@
 #include <wtsapi32.h>
 
 #include <future>
+#include <map>
 
 namespace trelvo::win32 {
 
@@ -25,8 +26,13 @@ constexpr USHORT reported_buttons = RI_MOUSE_RIGHT_BUTTON_DOWN | RI_MOUSE_RIGHT_
                                     RI_MOUSE_BUTTON_4_DOWN | RI_MOUSE_BUTTON_4_UP |
                                     RI_MOUSE_BUTTON_5_DOWN | RI_MOUSE_BUTTON_5_UP;
 
-// The WinEvent procedure carries no context; each hook thread knows its own hook.
-thread_local RawInputHook* this_thread_hook = nullptr;
+// Posted to the window when another window took the foreground, with that window.
+constexpr UINT foreground_changed = WM_APP + 3;
+
+// The WinEvent procedure carries no context but its hook's handle, and may be called on another
+// thread than the one that set it.
+std::mutex foreground_hooks_lock;
+std::map<HWINEVENTHOOK, HWND> foreground_hooks;
 
 bool register_one(USHORT usage, DWORD flags, HWND target) {
     RAWINPUTDEVICE device{generic_desktop, usage, flags, target};
@@ -52,6 +58,7 @@ bool RawInputHook::start(Callback callback, NoticeCallback notices) {
     for (bool& d : button_down_) d = false;
     deaf_ = false;
     quitting_ = false;
+    foreground_ = GetForegroundWindow();
     if (!wake_) wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!wake_) return false;
     std::promise<bool> started;
@@ -100,22 +107,29 @@ void RawInputHook::run_hook(std::promise<bool>& started) {
     // Input waits in this thread's queue until it is read: it goes before the program's other
     // threads, for the few microseconds each message takes.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-    this_thread_hook = this;
     HWND w = make_window();
     if (!w || !register_devices()) {
         if (w) DestroyWindow(w);
         window_ = nullptr;
-        this_thread_hook = nullptr;
         started.set_value(false);
         return;
     }
-    // Out of context: Windows posts the change to this thread's queue, after the fact.
+    // Out of context: the change comes after the fact, and is passed to this thread's window.
     HWINEVENTHOOK foreground = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND,
                                                nullptr, on_foreground, 0, 0, WINEVENT_OUTOFCONTEXT);
+    if (foreground) {
+        std::lock_guard guard(foreground_hooks_lock);
+        foreground_hooks[foreground] = w;
+    }
     started.set_value(true);
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == window_lost) {
-            if (make_window())
+            HWND again = make_window();
+            if (again && foreground) {
+                std::lock_guard guard(foreground_hooks_lock);
+                foreground_hooks[foreground] = again;
+            }
+            if (again)
                 register_devices();
             else
                 tell(HookNotice::Kind::deaf);
@@ -124,13 +138,16 @@ void RawInputHook::run_hook(std::promise<bool>& started) {
         DispatchMessageW(&msg);
     }
     quitting_ = true;
-    if (foreground) UnhookWinEvent(foreground);
+    if (foreground) {
+        UnhookWinEvent(foreground);
+        std::lock_guard guard(foreground_hooks_lock);
+        foreground_hooks.erase(foreground);
+    }
     if (mouse_registered_) register_one(mouse_usage, RIDEV_REMOVE, nullptr);
     if (keys_registered_) register_one(keyboard_usage, RIDEV_REMOVE, nullptr);
     keys_registered_ = false;
     mouse_registered_ = false;
     if (HWND last = window_.exchange(nullptr)) DestroyWindow(last);
-    this_thread_hook = nullptr;
 }
 
 bool RawInputHook::register_devices() {
@@ -194,6 +211,7 @@ LRESULT CALLBACK RawInputHook::window_procedure(HWND hwnd, UINT message, WPARAM 
             // Lets Windows free the input's data.
             return DefWindowProcW(hwnd, message, wparam, lparam);
         case mouse_wanted_changed: self->register_devices(); return 0;
+        case foreground_changed: self->follow_foreground(reinterpret_cast<HWND>(wparam)); return 0;
         case WM_WTSSESSION_CHANGE:
             if (wparam == WTS_SESSION_UNLOCK) {
                 self->clear_held_keys();
@@ -222,13 +240,20 @@ LRESULT CALLBACK RawInputHook::window_procedure(HWND hwnd, UINT message, WPARAM 
     }
 }
 
-void CALLBACK RawInputHook::on_foreground(HWINEVENTHOOK, DWORD, HWND hwnd, LONG, LONG, DWORD,
+void CALLBACK RawInputHook::on_foreground(HWINEVENTHOOK hook, DWORD, HWND hwnd, LONG, LONG, DWORD,
                                           DWORD) {
-    RawInputHook* self = this_thread_hook;
-    if (!self) return;
-    self->clear_held_keys();
-    self->check_registrations();
-    self->tell(HookNotice::Kind::foreground, hwnd);
+    std::lock_guard guard(foreground_hooks_lock);
+    const auto found = foreground_hooks.find(hook);
+    if (found != foreground_hooks.end())
+        PostMessageW(found->second, foreground_changed, reinterpret_cast<WPARAM>(hwnd), 0);
+}
+
+void RawInputHook::follow_foreground(HWND front) {
+    if (front == foreground_) return;
+    foreground_ = front;
+    clear_held_keys();
+    check_registrations();
+    tell(HookNotice::Kind::foreground, front);
 }
 
 void RawInputHook::read_input(HRAWINPUT input) {
@@ -249,6 +274,9 @@ void RawInputHook::read_input(HRAWINPUT input) {
 void RawInputHook::on_key(const RAWKEYBOARD& key) {
     // 0xFF marks the fake half of an escaped sequence (Pause's E1 prefix and the like).
     if (key.VKey == 0 || key.VKey >= 0xFF) return;
+    // Wine tells a WinEvent hook only of changes its own thread makes, so a key also looks:
+    // a key held in the window before must not swallow its first press in this one.
+    follow_foreground(GetForegroundWindow());
     const KeyStroke stroke{key.VKey, key.MakeCode, (key.Flags & RI_KEY_E0) != 0};
     bool& down = down_[stroke.extended ? 1 : 0][stroke.vk];
     if (key.Flags & RI_KEY_BREAK) {

@@ -49,7 +49,8 @@ struct HookNotice {
 /// runs on a second thread, the delivery thread, so a slow callback delays nothing but later
 /// callbacks. Keys and buttons share the ring and come in the order they were made; a key held
 /// down is reported once, not for every auto-repeat. The table of held keys is cleared when
-/// the session is unlocked, after a resume and when the foreground window changes, since a
+/// the session is unlocked, after a resume and when the foreground window changes (told by a
+/// WinEvent hook, and looked at on each key as well), since a
 /// release made while the program cannot see the input (the lock screen, a UAC prompt, an
 /// elevated window) never comes.
 ///
@@ -117,6 +118,7 @@ private:
     HWND make_window();
     bool register_devices();
     void check_registrations();
+    void follow_foreground(HWND front);
     void read_input(HRAWINPUT input);
     void on_key(const RAWKEYBOARD& key);
     void on_buttons(USHORT flags);
@@ -153,6 +155,7 @@ private:
     bool button_down_[4] = {};
     bool deaf_ = false;
     bool quitting_ = false;
+    HWND foreground_ = nullptr;
 };
 
 }  // namespace trelvo::win32
