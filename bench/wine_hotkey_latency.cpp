@@ -1,7 +1,8 @@
 // Latency under Wine from a bound key typed on the X server to the Windows program's overlay
 // showing the new slot, beside the same kind of press reaching a Wine window (the key sink,
-// which takes each key as its title). Both are seen from outside, on the X server's events:
-// the overlay's X window configured to the new slot's size, the sink's title changed. Run by
+// whose window procedure writes each key to its log at once). Both are seen from outside: the
+// overlay's X window configured to the new slot's size on the X server's events, the sink's
+// log written as inotify reports it. Run by
 // bench/wine_input_bench.sh, with the program's zip and the sink:
 //
 //   TRELVO_WINDOWS_ZIP=... TRELVO_KEY_SINK=... WINEPREFIX=... wine_hotkey_latency
@@ -9,6 +10,10 @@
 // Wine's figures are not Windows': the reference carries Wine's own path from the X server to
 // a window procedure, which Windows does not have, and the program's share is what the bound
 // key takes beyond it. Fails only when a press never showed.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +33,6 @@
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
@@ -55,7 +59,7 @@ QByteArray config_text() {
 
 QProcess* start_wine(const QStringList& args) {
     auto* p = new QProcess;
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(QStringLiteral("wine"), args);
     return p;
 }
@@ -95,6 +99,22 @@ std::optional<double> tap_until(Display* dpy, const char* keysym, Done done) {
     return std::nullopt;
 }
 
+/// Taps the key of keysym and waits until the file watched by notify is written to.
+std::optional<double> tap_until_written(Display* dpy, const char* keysym, int notify) {
+    char events[4096];
+    while (read(notify, events, sizeof events) > 0) {
+    }
+    const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
+    const auto start = Clock::now();
+    XTestFakeKeyEvent(dpy, code, True, 0);
+    XTestFakeKeyEvent(dpy, code, False, 0);
+    XFlush(dpy);
+    pollfd fd{notify, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(std::chrono::milliseconds(give_up).count())) != 1)
+        return std::nullopt;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 void print(const char* what, const std::vector<double>& ms) {
     std::printf("%-44s p50 %6.2f ms  p99 %6.2f ms  (%zu presses)\n", what,
                 trelvo::bench::percentile(ms, 50), trelvo::bench::percentile(ms, 99), ms.size());
@@ -119,36 +139,46 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<QProcess> program(
         start_wine({QDir(dir).filePath(QStringLiteral("trelvo_crosshair.exe"))}));
+    // The control window takes the focus when it maps: the game is clicked only after that.
     const auto overlay = wait_named(client, "Trelvo Crosshair Overlay", 90);
-    if (!overlay) {
-        std::printf("the program's overlay never showed\n");
+    if (!overlay || !wait_named(client, "Trelvo Crosshair", 30)) {
+        std::printf("the program's windows never showed\n");
         return 1;
     }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const QString log = QDir(folder.path()).filePath(QStringLiteral("keys.txt"));
     std::unique_ptr<QProcess> sink(start_wine(
         {qEnvironmentVariable("TRELVO_KEY_SINK"), QStringLiteral("1300"), QStringLiteral("100"),
-         QStringLiteral("Z:") + QString(log).replace('/', '\\'), QStringLiteral("--title")}));
+         QStringLiteral("Z:") + QString(log).replace('/', '\\')}));
     const auto sink_window = wait_named(client, "Key Sink", 30);
     if (!sink_window) {
         std::printf("the key sink never showed\n");
         return 1;
     }
     client.click(client.geometry(*sink_window)->center());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The sink writes "focus" once the click has given it the keyboard.
+    const auto focus_by = Clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().split('\n').contains("focus")) break;
+        if (Clock::now() > focus_by) {
+            std::printf("the key sink never got the focus\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Wine gives the Win32 focus before the X server's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     Display* dpy = XOpenDisplay(nullptr);
     XSelectInput(dpy, *overlay, StructureNotifyMask);
-    XSelectInput(dpy, *sink_window, PropertyChangeMask);
-    const Atom net_name = XInternAtom(dpy, "_NET_WM_NAME", False);
+    const int notify = inotify_init1(IN_NONBLOCK);
+    inotify_add_watch(notify, QFile::encodeName(log).constData(), IN_MODIFY);
     const auto sized = [&](int side) {
         return [&, side](const XEvent& ev) {
             return ev.type == ConfigureNotify && ev.xconfigure.window == *overlay &&
                    ev.xconfigure.width == side;
         };
-    };
-    const auto retitled = [&](const XEvent& ev) {
-        return ev.type == PropertyNotify && ev.xproperty.window == *sink_window &&
-               (ev.xproperty.atom == XA_WM_NAME || ev.xproperty.atom == net_name);
     };
 
     std::vector<double> bound, reference;
@@ -158,10 +188,15 @@ int main(int argc, char** argv) {
             if (auto ms = tap_until(dpy, key, sized(side)))
                 bound.push_back(*ms);
             else
-                ++lost;
+                std::printf("press %d of \"%s\" never showed\n", ++lost, key);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
-        if (auto ms = tap_until(dpy, "9", retitled)) reference.push_back(*ms);
+        if (auto ms = tap_until_written(dpy, "9", notify))
+            reference.push_back(*ms);
+        else
+            std::printf("the sink never wrote a key\n");
+        std::fflush(stdout);
+        if (lost > 5) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     std::printf("== under %s: a bound key on the X server until the overlay shows it\n",

@@ -23,9 +23,22 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static -Wall -Werror \
     -o "$work/key_sink.exe" "$top/tests/windows_app/key_sink.cpp" -lgdi32
 cmake --build "$linux_build" --target wine_hotkey_latency -j"$(nproc)" >/dev/null
 
+# Wine's font metrics crash Qt's font engine with some fonts installed here (a fault of Wine):
+# Liberation and DejaVu only, as in scripts/test_windows_app.sh.
+mkdir -p "$work/fontconfig"
+cat > "$work/fontconfig/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/liberation2</dir>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>$work/fontconfig/cache</cachedir>
+</fontconfig>
+CONF
+
 export WINE_VERSION
 WINE_VERSION=$(wine --version)
-TRELVO_WINDOWS_ZIP="$zip" TRELVO_KEY_SINK="$work/key_sink.exe" \
+FONTCONFIG_FILE="$work/fontconfig/fonts.conf" TRELVO_WINDOWS_ZIP="$zip" TRELVO_KEY_SINK="$work/key_sink.exe" \
 WINEPREFIX="$work/wineprefix" "$top/tests/x11/run_under_xvfb.sh" 1920x1080 -- \
     "$top/tests/win32/run_under_wine.sh" --host "$linux_build/bench/wine_hotkey_latency"
 WINEPREFIX="$top/build-win32/wineprefix" "$top/tests/x11/run_under_xvfb.sh" 1280x1024 -- \

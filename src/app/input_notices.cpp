@@ -1,10 +1,12 @@
 // What the system's input layer has to tell the player (Windows: keys no longer seen, a game
 // run as administrator), shown under the control window's title, and the restart it offers.
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/crosshair_app.h"
 #include "desktop/input_notice_bar.h"
+#include "desktop/tray.h"
 #include "platform/input_watch.h"
 #include "ui/dialogs.h"
 
@@ -28,6 +30,11 @@ void CrosshairApp::setup_input_notices(QVBoxLayout& column) {
                             QString::fromStdString(notice.game_title));
                         break;
                 }
+                // A control window kept in the tray shows nothing: the tray says it instead.
+                if (notice.kind != InputNotice::Kind::hearing && tray_ && !root.isVisible())
+                    tray_->icon()->showMessage(QStringLiteral("Trelvo Crosshair"),
+                                               input_notices_->latest(),
+                                               QSystemTrayIcon::Warning);
             },
             Qt::QueuedConnection);
     });

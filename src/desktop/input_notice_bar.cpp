@@ -74,6 +74,7 @@ void InputNoticeBar::set_deaf(bool deaf) {
     if (!deaf && !deaf_) return;
     build();
     deaf_->setVisible(deaf);
+    if (deaf) latest_ = deaf_->text();
     follow();
 }
 
@@ -84,6 +85,7 @@ void InputNoticeBar::tell_elevated_game(const QString& game_title) {
                                   "aiming do not work in it. Restart this program as "
                                   "administrator to use them there.")
                        .arg(game_title));
+    latest_ = game_->text();
     game_row_->show();
     follow();
 }

@@ -24,6 +24,9 @@ public:
     /// Shown under the game's notice when the restart did not happen.
     void tell_restart_failed(const QString& why);
 
+    /// The text of the notice given last.
+    QString latest() const { return latest_; }
+
     /// Each null until the first notice.
     QLabel* deaf_line() const { return deaf_; }
     QLabel* game_line() const { return game_; }
@@ -35,6 +38,7 @@ private:
     void follow();
 
     std::function<void()> restart_action_;
+    QString latest_;
     QLabel* deaf_ = nullptr;
     QWidget* game_row_ = nullptr;
     QLabel* game_ = nullptr;

@@ -3,21 +3,15 @@
 // side buttons' clicks, so that the test sees that a bound key or button still arrives where
 // the player is playing.
 //
-//   key_sink.exe X Y LOG [--title]
-// With --title each key also becomes the window's title ("Key Sink 1", "Key Sink 2", ...),
-// which the X server announces: the moment the key reached the program, seen from outside.
+//   key_sink.exe X Y LOG
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <cwchar>
 
 namespace {
 
 FILE* out = stdout;
-bool retitle = false;
-unsigned keys = 0;
 
 LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
@@ -25,11 +19,6 @@ LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
         case WM_SYSKEYDOWN:
             std::fprintf(out, "key %u\n", static_cast<unsigned>(wparam));
             std::fflush(out);
-            if (retitle) {
-                wchar_t title[32];
-                swprintf(title, 32, L"Key Sink %u", ++keys);
-                SetWindowTextW(hwnd, title);
-            }
             return 0;
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
@@ -58,7 +47,6 @@ int main(int argc, char** argv) {
     const int y = argc > 2 ? std::atoi(argv[2]) : 40;
     // Binary: text mode would end each line with CR LF.
     if (argc > 3) out = std::fopen(argv[3], "wb");
-    retitle = argc > 4 && std::strcmp(argv[4], "--title") == 0;
     if (!out) return 2;
     std::fprintf(out, "start\n");
     std::fflush(out);
