@@ -3,18 +3,21 @@
 // core's tests (tests/win32) and run by bench/wine_input_bench.sh.
 //
 // Printed: CPU time per 10,000 moves of the hook's thread, and how many events reached the
-// callback (none: a move is not reported). Wine's thread times come in whole ticks of the
-// kernel (10 ms here), so the moves are many.
+// callback (none: a move is not reported); beside it, a bare thread whose message-only window
+// is registered the same way and hands each WM_INPUT straight to DefWindowProc, which is what
+// Wine's own message path costs. Wine's thread times come in whole ticks of the kernel (10 ms
+// here), so the moves are many.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "platform/win32/raw_input_hook.h"
 
 namespace {
 
-constexpr int moves = 200000;
+constexpr int moves = 100000;
 constexpr int batch = 100;
 
 double thread_cpu_ms(DWORD id) {
@@ -73,11 +76,48 @@ void measure(bool mouse_wanted) {
         (after - before) * 10000.0 / moves, after - before, moves, wall, buttons.load());
 }
 
+// The reference: Raw Input's mouse on a window of a thread that reads nothing.
+void measure_bare() {
+    std::atomic<DWORD> id{0};
+    std::atomic<HWND> window{nullptr};
+    std::thread bare([&] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TrelvoBareRawInput";
+        RegisterClassExW(&wc);
+        HWND w = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 wc.hInstance, nullptr);
+        RAWINPUTDEVICE mouse{1, 2, RIDEV_INPUTSINK, w};
+        RegisterRawInputDevices(&mouse, 1, sizeof(mouse));
+        id = GetCurrentThreadId();
+        window = w;
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        mouse = {1, 2, RIDEV_REMOVE, nullptr};
+        RegisterRawInputDevices(&mouse, 1, sizeof(mouse));
+        DestroyWindow(w);
+    });
+    while (!window.load()) Sleep(10);
+    Sleep(200);
+    const double before = thread_cpu_ms(id);
+    const double wall = move_mouse();
+    Sleep(500);
+    const double after = thread_cpu_ms(id);
+    PostThreadMessageW(id, WM_QUIT, 0, 0);
+    bare.join();
+    std::printf("%-34s %8.2f ms CPU per 10,000 moves (%.0f ms for %d moves in %.0f ms)\n",
+                "reference, a bare Raw Input thread:", (after - before) * 10000.0 / moves,
+                after - before, moves, wall);
+}
+
 }  // namespace
 
 int main() {
     std::printf("== the Windows hook's thread while the mouse moves, under Wine\n");
     measure(false);
     measure(true);
+    measure_bare();
     return 0;
 }

@@ -208,8 +208,10 @@ LRESULT CALLBACK RawInputHook::window_procedure(HWND hwnd, UINT message, WPARAM 
     switch (message) {
         case WM_INPUT:
             self->read_input(reinterpret_cast<HRAWINPUT>(lparam));
-            // Lets Windows free the input's data.
-            return DefWindowProcW(hwnd, message, wparam, lparam);
+            // Input that came while this program was in front is freed by DefWindowProc.
+            if (GET_RAWINPUT_CODE_WPARAM(wparam) == RIM_INPUT)
+                return DefWindowProcW(hwnd, message, wparam, lparam);
+            return 0;
         case mouse_wanted_changed: self->register_devices(); return 0;
         case foreground_changed: self->follow_foreground(reinterpret_cast<HWND>(wparam)); return 0;
         case WM_WTSSESSION_CHANGE:
