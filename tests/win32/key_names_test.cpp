@@ -35,7 +35,7 @@ TEST(KeyNames, EveryCodeGivesATableNameOrNone) {
 }
 
 TEST(KeyNames, ShiftDoesNotChangeALetterOrADigit) {
-    // A low-level hook reports the key's code, which is the same with Shift held.
+    // Raw Input reports the key's code, which is the same with Shift held.
     EXPECT_EQ(key_name({'A', 0x1E, false}), "a");
     EXPECT_EQ(key_name({'2', 0x03, false}), "2");
 }
@@ -63,9 +63,27 @@ TEST(KeyNames, GenericModifierCodesAreToldApartByFlagAndScanCode) {
     EXPECT_EQ(key_name({VK_MENU, 0x38, true}), "alt gr");
 }
 
-TEST(KeyNames, TheCtrlThatAltGrFakesHasNoName) {
-    EXPECT_EQ(key_name({VK_LCONTROL, 0x21D, false}), "");
-    EXPECT_EQ(key_name({VK_RMENU, 0x38, true}), "alt gr");
+TEST(KeyNames, TheKeysWindowsFakesHaveNoNameAndTheRealOnesKeepTheirs) {
+    const struct Row {
+        KeyStroke stroke;
+        const char* name;
+    } rows[]{
+        // The ctrl that alt gr brings on layouts that have it, by either code.
+        {{VK_LCONTROL, 0x21D, false}, ""},
+        {{VK_CONTROL, 0x21D, false}, ""},
+        {{VK_RMENU, 0x38, true}, "alt gr"},
+        {{VK_MENU, 0x38, true}, "alt gr"},
+        // The shift around the keypad's keys with num lock on and around print screen: E0.
+        {{VK_SHIFT, 0x2A, true}, ""},
+        {{VK_SHIFT, 0x36, true}, ""},
+        {{VK_SHIFT, 0x2A, false}, "shift"},
+        {{VK_SHIFT, 0x36, false}, "right shift"},
+        {{VK_CONTROL, 0x1D, false}, "ctrl"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(key_name(row.stroke), row.name)
+            << "vk 0x" << std::hex << row.stroke.vk << " scan 0x" << row.stroke.scan
+            << (row.stroke.extended ? " E0" : "");
 }
 
 TEST(KeyNames, KeysOutsideTheTableHaveNoName) {
