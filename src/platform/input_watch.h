@@ -33,7 +33,8 @@ public:
 
     virtual ~InputWatch() = default;
 
-    /// Replaces the listener; it runs on the hook's thread and only posts.
+    /// Replaces the listener; it runs on the hook's thread and only posts. A hook that could
+    /// not start at all tells it deaf at once, on the caller's thread.
     virtual void set_listener(Listener listener) = 0;
 
     /// Whether the right button's presses and releases are wanted (hiding while aiming). The

@@ -55,8 +55,12 @@ void Win32KeyboardHook::follow_registrations() {
 
 void Win32KeyboardHook::set_listener(Listener listener) {
     auto next = listener ? std::make_shared<const Listener>(std::move(listener)) : nullptr;
-    std::lock_guard guard(listener_lock_);
-    listener_ = std::move(next);
+    {
+        std::lock_guard guard(listener_lock_);
+        listener_ = next;
+    }
+    // A hook that never started tells nothing later: the listener hears it at once.
+    if (next && !installed_) (*next)(InputNotice{InputNotice::Kind::deaf, {}});
 }
 
 void Win32KeyboardHook::on_notice(const HookNotice& notice) {
