@@ -251,7 +251,8 @@ void CALLBACK RawInputHook::on_foreground(HWINEVENTHOOK hook, DWORD, HWND hwnd, 
 }
 
 void RawInputHook::follow_foreground(HWND front) {
-    if (front == foreground_) return;
+    // None is in front for a moment while the foreground passes from one window to another.
+    if (!front || front == foreground_) return;
     foreground_ = front;
     clear_held_keys();
     check_registrations();
