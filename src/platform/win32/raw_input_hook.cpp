@@ -34,12 +34,12 @@ constexpr UINT foreground_changed = WM_APP + 3;
 std::mutex foreground_hooks_lock;
 std::map<HWINEVENTHOOK, HWND> foreground_hooks;
 
-bool register_one(USHORT usage, DWORD flags, HWND target) {
-    RAWINPUTDEVICE device{generic_desktop, usage, flags, target};
-    return RegisterRawInputDevices(&device, 1, sizeof(device)) != FALSE;
-}
-
 }  // namespace
+
+bool RawInputHook::register_one(USHORT usage, DWORD flags, HWND target) {
+    RAWINPUTDEVICE device{generic_desktop, usage, flags, target};
+    return register_(&device, 1, sizeof(device)) != FALSE;
+}
 
 RawInputHook::~RawInputHook() {
     stop();
@@ -189,7 +189,8 @@ void RawInputHook::check_registrations() {
         keys = keys || d.usUsage == keyboard_usage;
         mouse = mouse || d.usUsage == mouse_usage;
     }
-    if (keys != keys_registered_.load() || mouse != mouse_registered_.load() ||
+    // Also while deaf: a registration refused before may be accepted now.
+    if (!keys || keys != keys_registered_.load() || mouse != mouse_registered_.load() ||
         mouse != mouse_wanted_.load()) {
         keys_registered_ = keys;
         mouse_registered_ = mouse;

@@ -64,7 +64,11 @@ public:
     using Callback = std::function<void(const HookEvent&)>;
     using NoticeCallback = std::function<void(const HookNotice&)>;
 
-    RawInputHook() = default;
+    /// Windows' RegisterRawInputDevices, or a test's stand-in that refuses as Windows may.
+    using Register = BOOL(WINAPI*)(PCRAWINPUTDEVICE devices, UINT count, UINT size);
+
+    explicit RawInputHook(Register register_devices = RegisterRawInputDevices)
+        : register_(register_devices) {}
     /// Stops the hook. Not to be destroyed from inside the callback.
     ~RawInputHook();
     RawInputHook(const RawInputHook&) = delete;
@@ -116,6 +120,7 @@ private:
     static void CALLBACK on_foreground(HWINEVENTHOOK, DWORD, HWND hwnd, LONG, LONG, DWORD, DWORD);
     void run_hook(std::promise<bool>& started);
     HWND make_window();
+    bool register_one(USHORT usage, DWORD flags, HWND target);
     bool register_devices();
     void check_registrations();
     void follow_foreground(HWND front);
@@ -131,6 +136,7 @@ private:
     void stop_hook_thread();
     void join_delivery();
 
+    const Register register_;
     Callback callback_;
     NoticeCallback notices_;
     std::thread hook_thread_;
