@@ -33,8 +33,7 @@ void CrosshairApp::setup_input_notices(QVBoxLayout& column) {
                 // A control window kept in the tray shows nothing: the tray says it instead.
                 if (notice.kind != InputNotice::Kind::hearing && tray_ && !root.isVisible())
                     tray_->icon()->showMessage(QStringLiteral("Trelvo Crosshair"),
-                                               input_notices_->latest(),
-                                               QSystemTrayIcon::Warning);
+                                               input_notices_->latest(), QSystemTrayIcon::Warning);
             },
             Qt::QueuedConnection);
     });
