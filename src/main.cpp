@@ -7,6 +7,7 @@
 #include "location/program_folders.h"
 #include "platform/keyboard_hook.h"
 #include "platform/shutdown_signals.h"
+#include "platform/single_instance.h"
 #include "platform/window_effects.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     const trelvo::ProgramFolders folders = trelvo::this_programs_folders();
+    // Before anything is written: a second start only asks the running copy and ends.
+    const trelvo::InstanceClaim instance = trelvo::claim_single_instance(
+        folders.data_dir, trelvo::start_request(QCoreApplication::arguments()));
+    if (!instance.note.isEmpty())
+        std::fprintf(stderr, "trelvo-crosshair: %s\n", qUtf8Printable(instance.note));
+    if (!instance.run) return 0;
     if (!folders.note.isEmpty())
         std::fprintf(stderr, "trelvo-crosshair: %s; keeping profiles and settings in %s\n",
                      qUtf8Printable(folders.note), qUtf8Printable(folders.data_dir));
@@ -37,6 +44,17 @@ int main(int argc, char** argv) {
     QObject::connect(&root, &trelvo::ControlWindow::closed, &app, &QApplication::quit);
     // Asked to end, the program takes the same path as when the window is closed by hand.
     trelvo::on_shutdown_request(root, [&root] { root.close(); });
+    // A second start brings the window up, also from the tray; a take-over ends this copy.
+    if (instance.lock)
+        instance.lock->listen(
+            root, {.show =
+                       [&root] {
+                           root.setWindowState(root.windowState() & ~Qt::WindowMinimized);
+                           root.show();
+                           root.raise();
+                           root.activateWindow();
+                       },
+                   .end = [&root] { root.close(); }});
 
     trelvo::CrosshairApp crosshair(root, {.effects = trelvo::make_window_effects(),
                                           .dialogs = trelvo::make_qt_dialogs(),

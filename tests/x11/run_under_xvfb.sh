@@ -81,11 +81,11 @@ openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 openbox_pid=$!
 wait_for "$openbox_pid" wm_ready || fail_start "openbox did not start on $DISPLAY"
 
-# Qt wants a private runtime directory and warns without one.
-if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
-    export XDG_RUNTIME_DIR="$workdir/runtime"
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-fi
+# A private runtime directory, as a session of its own has (Qt warns without one): the
+# program's one-copy lock lives there, so a copy that runs on the desktop, or on another test
+# screen, never answers for the one under test.
+export XDG_RUNTIME_DIR="$workdir/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The command runs in the background so that a signal to this script stops it at once.
 "$@" &

@@ -2,13 +2,21 @@
 // configuration file beside it; ended by its close button or by the system's signals.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <map>
+#include <memory>
 
 #include "x11_client.h"
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace trelvo::test {
 namespace {
@@ -97,6 +105,114 @@ TEST_P(Program, ReadsTheFileBesideItselfAndEndsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Endings, Program,
                          testing::Values(Ending::close_button, Ending::sigterm, Ending::sigint),
                          ending_name);
+
+/// Each file of the folder with its size and time of change: what any write shows in.
+std::map<QString, std::pair<qint64, QDateTime>> files_of(const QString& folder) {
+    std::map<QString, std::pair<qint64, QDateTime>> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        files[info.filePath()] = {info.size(), info.lastModified()};
+    }
+    return files;
+}
+
+bool tray_host_running() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    const bool owned =
+        XGetSelectionOwner(dpy, XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False)) != None;
+    XCloseDisplay(dpy);
+    return owned;
+}
+
+// One copy at a time: the program hidden in the tray, started again by hand.
+class SecondStart : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.connected());
+        host.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--SetDockType"), QStringLiteral("false")});
+        ASSERT_TRUE(host.waitForStarted(5000)) << "trayer could not be started";
+        ASSERT_TRUE(wait_without_events(tray_host_running)) << "trayer took no tray selection";
+        program = QDir(bin.path()).filePath("trelvo_crosshair");
+        ASSERT_TRUE(QFile::copy(TRELVO_PROGRAM, program));
+        write(QDir(bin.path()).filePath("trelvo_config.json"), config_in("#ff0000"));
+        write(QDir(bin.path()).filePath("trelvo_settings.json"), R"({"start_hidden": true})");
+    }
+
+    void TearDown() override {
+        for (QProcess* p : {first.get(), second.get()})
+            if (p && p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        host.kill();
+        host.waitForFinished(5000);
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        process->setWorkingDirectory(cwd.path());
+        process->start(program, arguments);
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+
+    /// The first copy: its crosshair on the screen, its control window in the tray.
+    void start_hidden_first() {
+        first = start({});
+        const QPoint centre(client.screen_size().width() / 2, client.screen_size().height() / 2);
+        ASSERT_TRUE(wait_without_events([&] { return client.pixel(centre) == 0xFF0000u; }, 10000))
+            << "the first copy's crosshair never showed";
+        ASSERT_FALSE(control_window_shown()) << "the first copy did not start in the tray";
+    }
+
+    bool control_window_shown() const {
+        const auto w = client.find_named("Trelvo Crosshair");
+        return w && client.is_viewable(*w);
+    }
+
+    X11Client client;
+    QProcess host;
+    QTemporaryDir bin, cwd;
+    QString program;
+    std::unique_ptr<QProcess> first, second;
+};
+
+TEST_F(SecondStart, ShowsTheFirstCopysWindowAndEndsWritingNothing) {
+    start_hidden_first();
+    const auto before = files_of(bin.path());
+    second = start({});
+    ASSERT_TRUE(second->waitForFinished(5000)) << "the second start still runs";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->readAllStandardError(), QByteArray());
+    EXPECT_TRUE(wait_without_events([&] { return control_window_shown(); }))
+        << "the first copy's control window did not come out of the tray";
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(files_of(bin.path()), before) << "the second start wrote into the program's folder";
+}
+
+TEST_F(SecondStart, TakingOverEndsTheFirstCopyAndGoesOn) {
+    start_hidden_first();
+    second = start({QStringLiteral("--take-over")});
+    ASSERT_TRUE(first->waitForFinished(10000)) << "the first copy did not end";
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(second->state(), QProcess::Running) << second->readAllStandardError().toStdString();
+    // Its crosshair is up once it holds the claim (the first one's went with its process).
+    const QPoint centre(client.screen_size().width() / 2, client.screen_size().height() / 2);
+    ASSERT_TRUE(wait_without_events([&] { return client.pixel(centre) == 0xFF0000u; }, 10000))
+        << "the new copy's crosshair never showed";
+    // The new copy is the one that answers now.
+    auto third = start({});
+    EXPECT_TRUE(third->waitForFinished(5000))
+        << "a third start was not answered: " << third->readAllStandardError().toStdString();
+    EXPECT_TRUE(wait_without_events([&] { return control_window_shown(); }));
+    EXPECT_EQ(second->state(), QProcess::Running);
+}
 
 }  // namespace
 }  // namespace trelvo::test
