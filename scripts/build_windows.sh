@@ -121,10 +121,16 @@ build_program() {
     # Copied with their times, so that a second run rebuilds nothing.
     cp -a /usr/include/nlohmann "$deps/include/"
     cp -a /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
+    # libpng and zlib from their own cache, copied in so that the relink kit finds them among
+    # the build's files.
+    local png_prefix
+    png_prefix=$("$top/scripts/build_windows_png.sh" | tail -n1)
+    rm -rf "$deps/png"
+    cp -a "$png_prefix" "$deps/png"
     cmake -S "$top" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DTRELVO_WERROR=ON \
-        -DCMAKE_PREFIX_PATH="$qt_prefix;$deps" \
+        -DCMAKE_PREFIX_PATH="$qt_prefix;$deps" -DTRELVO_WINDOWS_PNG="$deps/png" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
     cmake --build "$build" --parallel "$jobs"
 }
@@ -141,6 +147,7 @@ pack() {
     cp "$top/packaging/windows/README.txt" "$stage/README.txt"
     cp -r "$qt_prefix/trelvo-source/LICENSES/." "$stage/licences/"
     cp "$qt_prefix/trelvo-source/copyright" "$stage/licences/qt-copyright.txt"
+    cp "$build/deps/png/licences/"*.txt "$stage/licences/"
     "$top/scripts/windows_relink_kit.sh" "$build" "$qt_prefix" "$stage/relink"
     # Windows readers expect CRLF in a text file.
     find "$stage" -name '*.txt' -exec sed -i 's/\r*$/\r/' {} +

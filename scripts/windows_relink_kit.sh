@@ -27,6 +27,13 @@ for word in "${words[@]:1}"; do
         "$qt_prefix"/*) args+=("\"\$QT${word#"$qt_prefix"}\"") ;;
         -o | -*) args+=("$word") ;;
         trelvo_crosshair.exe) args+=('"$OUT"') ;;
+        "$build"/*)
+            # A library copied into the build's folder (libpng, zlib), named by its full path.
+            relative=${word#"$build"/}
+            mkdir -p "$out/obj/$(dirname "$relative")"
+            cp "$word" "$out/obj/$relative"
+            args+=("\"\$KIT/obj/$relative\"")
+            ;;
         *)
             if [ -f "$build/$word" ]; then
                 mkdir -p "$out/obj/$(dirname "$word")"
