@@ -4,9 +4,12 @@
 //
 // Environment: TRELVO_WINDOWS_ZIP (the zip), TRELVO_KEY_SINK (key_sink.exe), WINEPREFIX.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -17,7 +20,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "x11_client.h"
 
@@ -81,6 +86,136 @@ std::optional<QPoint> centre_of(const QImage& img, QRgb colour, int min_count = 
     return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
 }
 
+/// Each file under folder with its size and time of change: what any write shows in.
+std::map<QString, std::pair<qint64, QDateTime>> files_of(const QString& folder) {
+    std::map<QString, std::pair<qint64, QDateTime>> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        files[info.filePath()] = {info.size(), info.lastModified()};
+    }
+    return files;
+}
+
+QByteArray be32(quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray png_chunk(const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type, 4) + data;
+    return be32(quint32(data.size())) + body +
+           be32(quint32(
+               crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+}
+
+/// The photo that costs the most to add: the largest accepted, 8192 × 8192, at 16 bits a
+/// channel with alpha, every pixel the colour photo_colour (each sample v·257). Streamed
+/// through zlib row by row, so the file is small and the fixture needs little memory.
+constexpr QRgb photo_colour = 0x20c040;
+void write_largest_photo(const QString& path) {
+    constexpr quint32 side = 8192;
+    QByteArray row(1 + side * 8, '\0');
+    const uchar v[4] = {uchar(qRed(photo_colour)), uchar(qGreen(photo_colour)),
+                        uchar(qBlue(photo_colour)), 255};
+    for (quint32 x = 0; x < side; ++x)
+        for (int c = 0; c < 4; ++c) row[1 + x * 8 + c * 2] = row[2 + x * 8 + c * 2] = char(v[c]);
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+    QByteArray idat, out(1 << 20, '\0');
+    for (quint32 y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(out.constData(), out.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) +
+            png_chunk("IHDR", be32(side) + be32(side) + QByteArray("\x10\x06\0\0\0", 5)) +
+            png_chunk("IDAT", idat) + png_chunk("IEND", {}));
+}
+
+/// A line of /proc/PID/status in KiB ("VmRSS", "VmHWM"), or -1.
+qint64 status_kib(qint64 pid, const char* field) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field) && line.size() > qsizetype(qstrlen(field)) &&
+            line[qstrlen(field)] == ':')
+            return line.mid(qsizetype(qstrlen(field)) + 1)
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLongLong();
+    return -1;
+}
+
+/// The Linux process that runs the Windows program: Wine runs each Windows process as one.
+qint64 wine_process_of(const QString& exe_name) {
+    qint64 found = -1, largest = -1;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(exe_name.toUtf8()))
+            continue;
+        const qint64 rss = status_kib(pid, "VmRSS");
+        if (rss > largest) largest = rss, found = pid;
+    }
+    return found;
+}
+
+/// Pixels of img within 3 of colour in each channel.
+int count_near(const QImage& img, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(colour)) <= 3 &&
+                 std::abs(qGreen(p) - qGreen(colour)) <= 3 &&
+                 std::abs(qBlue(p) - qBlue(colour)) <= 3;
+        }
+    return n;
+}
+
+/// The bounding boxes of the areas of exactly this colour in img: buttons by their fill.
+std::vector<QRect> areas_of(const QImage& img, QRgb colour) {
+    std::vector<QRect> areas;
+    std::vector<char> seen(std::size_t(img.width()) * std::size_t(img.height()), 0);
+    const auto at = [&](int x, int y) { return std::size_t(y) * std::size_t(img.width()) + x; };
+    for (int y0 = 0; y0 < img.height(); ++y0)
+        for (int x0 = 0; x0 < img.width(); ++x0) {
+            if (seen[at(x0, y0)] || (img.pixel(x0, y0) & 0xFFFFFFu) != colour) continue;
+            QRect box(x0, y0, 1, 1);
+            std::vector<QPoint> todo{{x0, y0}};
+            seen[at(x0, y0)] = 1;
+            while (!todo.empty()) {
+                const QPoint p = todo.back();
+                todo.pop_back();
+                box |= QRect(p, QSize(1, 1));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= img.width() || q.y() >= img.height() ||
+                        seen[at(q.x(), q.y())] || (img.pixel(q) & 0xFFFFFFu) != colour)
+                        continue;
+                    seen[at(q.x(), q.y())] = 1;
+                    todo.push_back(q);
+                }
+            }
+            areas.push_back(box);
+        }
+    return areas;
+}
+
 class WindowsProgram : public testing::Test {
 protected:
     void SetUp() override {
@@ -130,6 +265,44 @@ protected:
             << "no control window titled \"Trelvo Crosshair\" was mapped";
         ASSERT_TRUE(wait_without_events([&] { return overlay_rect().has_value(); }, 10000))
             << "no overlay window was mapped";
+    }
+
+    // Asked by its settings to start in the tray: the crosshair alone shows.
+    void start_program_in_tray() {
+        write_settings(R"({"start_hidden": true})");
+        program.reset(start_wine({exe}, cwd.path()));
+        ASSERT_TRUE(program->waitForStarted());
+        ASSERT_TRUE(
+            wait_without_events([&] { return overlay_rect().has_value(); }, start_timeout_ms))
+            << "no overlay window was mapped";
+        // The control window would have been mapped by now, had it been shown.
+        wait_without_events([] { return false; }, 3000);
+        ASSERT_FALSE(control_window()) << "the program did not start in the tray";
+    }
+
+    // Types text as keys, as a player would into a field that has the focus.
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            const char ch = c.toLatin1();
+            if (ch >= 'a' && ch <= 'z')
+                client.press_key(QByteArray(1, ch).constData(), false);
+            else if (ch >= 'A' && ch <= 'Z')
+                client.press_key(QByteArray(1, char(ch - 'A' + 'a')).constData(), true);
+            else if (ch >= '0' && ch <= '9')
+                client.press_key(QByteArray(1, ch).constData(), false);
+            else if (ch == '\\')
+                client.press_key("backslash", false);
+            else if (ch == ':')
+                client.press_key("semicolon", true);
+            else if (ch == '.')
+                client.press_key("period", false);
+            else if (ch == '-')
+                client.press_key("minus", false);
+            else if (ch == '_')
+                client.press_key("minus", true);
+            else
+                FAIL() << "cannot type " << ch;
+        }
     }
 
     std::optional<XWindow> control_window() const {
@@ -405,6 +578,98 @@ TEST_F(WindowsProgram, ObservesThroughRawInputWithNoHookAndTheMouseOnlyWhenAFeat
         sink->kill();
         sink->waitForFinished(5000);
     }
+}
+
+TEST_F(WindowsProgram, ASecondStartShowsTheFirstCopyFromTheTrayAndEnds) {
+    write_config();
+    start_program_in_tray();
+    const auto before = files_of(folder.path());
+
+    std::unique_ptr<QProcess> second(start_wine({exe}, cwd.path()));
+    ASSERT_TRUE(second->waitForStarted());
+    ASSERT_TRUE(second->waitForFinished(start_timeout_ms)) << "the second start still runs";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(wait_without_events([&] { return control_window().has_value(); }, 10000))
+        << "the first copy's control window did not come out of the tray";
+    EXPECT_EQ(program->state(), QProcess::Running) << "the first copy ended";
+    EXPECT_EQ(files_of(folder.path()), before)
+        << "the second start wrote into the program's folder";
+    close_and_wait();
+}
+
+TEST_F(WindowsProgram, TheLargestPhotoIsAddedWithin512MiB) {
+    write_config();
+    // A folder whose Windows path is typed into the file dialog.
+    const QString photo = QDir(cwd.path()).filePath(QStringLiteral("largest.png"));
+    write_largest_photo(photo);
+    start_program();
+    click_fill(0x660066, "studio button");
+    std::optional<XWindow> studio;
+    ASSERT_TRUE(wait_without_events(
+        [&] {
+            return (studio = client.find_named("Studio - Slot 6")) && client.is_viewable(*studio);
+        },
+        20000))
+        << "the studio of slot 6 did not open";
+    const qint64 pid = wine_process_of(QStringLiteral("trelvo_crosshair.exe"));
+    ASSERT_GT(pid, 0) << "no process of trelvo_crosshair.exe";
+
+    // "+ Add Photo": the first of the row of three 120 x 28 buttons of that fill.
+    std::optional<QRect> rect;
+    std::optional<QRect> add_photo;
+    ASSERT_TRUE(wait_without_events(
+        [&] {
+            rect = client.geometry(*studio);
+            if (!rect) return false;
+            for (const QRect& a : areas_of(client.grab(*rect), 0x222222))
+                if (a.width() >= 100 && a.width() <= 125 && a.height() >= 18 && a.height() <= 30 &&
+                    (!add_photo || a.y() < add_photo->y() - 5 ||
+                     (std::abs(a.y() - add_photo->y()) <= 5 && a.x() < add_photo->x())))
+                    add_photo = a;
+            return add_photo.has_value();
+        },
+        15000))
+        << "no \"+ Add Photo\" button on the studio";
+    EXPECT_EQ(count_near(client.grab(*rect), photo_colour), 0);
+
+    // The memory the program holds at rest with the studio open, and its peak from here on.
+    wait_without_events([] { return false; }, 2000);
+    const qint64 idle_kib = status_kib(pid, "VmRSS");
+    ASSERT_GT(idle_kib, 0);
+    {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+        ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
+        clear.write("5");  // resets the peak to what is resident now
+    }
+    client.click(rect->topLeft() + add_photo->center());
+    // Wine's file dialog has no title to find it by; it is light where the studio is dark.
+    const auto light_pixels = [&] {
+        const QImage img = client.grab(*rect);
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2) n += qGray(img.pixel(x, y)) > 200;
+        return n;
+    };
+    ASSERT_TRUE(wait_without_events([&] { return light_pixels() > 10000; }, 20000))
+        << "no file dialog opened";
+    wait_without_events([] { return false; }, 1500);
+    // Wine's drive Z: is the Unix root.
+    type(QStringLiteral("Z:") + QString(photo).replace('/', '\\'));
+    client.press_key("Return", false);
+
+    EXPECT_TRUE(wait_without_events(
+        [&] { return count_near(client.grab(*client.geometry(*studio)), photo_colour) > 1000; },
+        180000))
+        << "the photo never showed in the studio";
+    // Once shown, the exact resize is still on its way; the peak is behind it.
+    wait_without_events([] { return false; }, 5000);
+    const qint64 peak_kib = status_kib(pid, "VmHWM");
+    const double rise_mib = double(peak_kib - idle_kib) / 1024.0;
+    std::printf("the largest photo under Wine: %.0f MiB idle, peak %.0f MiB over it\n",
+                double(idle_kib) / 1024.0, rise_mib);
+    EXPECT_LE(rise_mib, 512.0) << "adding the photo took more than 512 MiB over idle";
+    EXPECT_EQ(program->state(), QProcess::Running);
 }
 
 }  // namespace
