@@ -34,7 +34,8 @@ mkdir -p "$work/unpacked"
 unzip -q "$zip" -d "$work/unpacked"
 app="$work/unpacked/trelvo-crosshair"
 for f in trelvo_crosshair.exe README.txt resources/logo.ico licences/LGPL-3.0-only.txt \
-         licences/GPL-3.0-only.txt licences/qt-copyright.txt relink/relink.sh; do
+         licences/GPL-3.0-only.txt licences/qt-copyright.txt licences/libpng-copyright.txt \
+         licences/zlib-copyright.txt relink/relink.sh; do
     [ -f "$app/$f" ] || fail "the zip lacks $f"
 done
 
