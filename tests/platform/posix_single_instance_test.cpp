@@ -215,6 +215,29 @@ TEST_F(SingleInstance, WhatIsNotARequestIsNeitherAnsweredNorActedOn) {
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(SingleInstance, APeerThatSaysNothingIsLetGo) {
+    start_first();
+    const QByteArray socket_path = QFile::encodeName(path(instance_socket_name));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket_path.constData(), socket_path.size());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::atomic<bool> closed{false};
+    std::thread reader([&] {
+        char byte;
+        closed = ::read(fd, &byte, 1) == 0;  // blocks until the running copy hangs up
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.load(); }, 10000))
+        << "the running copy kept a silent connection open";
+    ::shutdown(fd, SHUT_RDWR);
+    reader.join();
+    ::close(fd);
+    // And it still answers.
+    EXPECT_FALSE(start_beside(folder, StartRequest::show).run);
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(SingleInstance, ADeadCopysSocketIsReplaced) {
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);

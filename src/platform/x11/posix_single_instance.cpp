@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -39,6 +40,7 @@ constexpr QByteArrayView take_over_line = "take-over\n";
 constexpr QByteArrayView answer_line = "ok\n";
 // Longer than any request: a peer that sends more is not one of ours.
 constexpr qsizetype longest_request = 32;
+constexpr int silent_peer_ms = 2000;
 
 QString os_error(const QString& what, int error) {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
@@ -233,6 +235,8 @@ public:
           requests_(requests),
           notifier_(fd_.get(), QSocketNotifier::Read, this) {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { read_some(); });
+        // A start sends its request at once; a peer that stays silent is let go.
+        QTimer::singleShot(silent_peer_ms, this, [this] { deleteLater(); });
     }
 
 private:
