@@ -185,7 +185,9 @@ TEST_F(SecondStart, ShowsTheFirstCopysWindowAndEndsWritingNothing) {
     start_hidden_first();
     const auto before = files_of(bin.path());
     second = start({});
-    ASSERT_TRUE(second->waitForFinished(5000)) << "the second start still runs";
+    // Room for a loaded machine; a start the first copy does not answer ends with a note on
+    // its standard error, which is checked below.
+    ASSERT_TRUE(second->waitForFinished(15000)) << "the second start still runs";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(second->readAllStandardError(), QByteArray());
@@ -208,8 +210,8 @@ TEST_F(SecondStart, TakingOverEndsTheFirstCopyAndGoesOn) {
         << "the new copy's crosshair never showed";
     // The new copy is the one that answers now.
     auto third = start({});
-    EXPECT_TRUE(third->waitForFinished(5000))
-        << "a third start was not answered: " << third->readAllStandardError().toStdString();
+    EXPECT_TRUE(third->waitForFinished(15000)) << "a third start still runs";
+    EXPECT_EQ(third->readAllStandardError(), QByteArray()) << "the third start was not answered";
     EXPECT_TRUE(wait_without_events([&] { return control_window_shown(); }));
     EXPECT_EQ(second->state(), QProcess::Running);
 }
