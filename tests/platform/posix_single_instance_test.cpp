@@ -15,10 +15,12 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -178,6 +180,19 @@ TEST_F(SingleInstance, ACopyThatDoesNotAnswerStillKeepsTheSecondStartOut) {
         EXPECT_FALSE(second.run);
         EXPECT_NE(second.note.indexOf(QStringLiteral("does not answer")), -1)
             << second.note.toStdString();
+    }
+}
+
+TEST_F(SingleInstance, AStartMadeAsTheRunningCopyEndsTakesItsPlace) {
+    for (StartRequest request : {StartRequest::show, StartRequest::take_over}) {
+        // A copy that never answers, and ends a moment after the start asked it.
+        auto ending =
+            std::make_shared<InstanceClaim>(claim_instance_in(folder, StartRequest::show, quick));
+        ASSERT_TRUE(ending->lock);
+        QTimer::singleShot(300, [ending] { ending->lock.reset(); });
+        InstanceClaim next = start_beside(folder, request, {.answer_ms = 5000, .end_ms = 300});
+        EXPECT_TRUE(next.run) << next.note.toStdString();
+        EXPECT_TRUE(next.lock) << "the start gave up on a copy that had ended";
     }
 }
 

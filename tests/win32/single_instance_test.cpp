@@ -161,5 +161,18 @@ TEST(SingleInstance, AStartBeforeTheWindowExistsWaitsForIt) {
     EXPECT_EQ(shown, 1);
 }
 
+TEST(SingleInstance, AStartMadeAsTheRunningCopyEndsTakesItsPlace) {
+    for (const wchar_t* request : {L"show", L"take-over"}) {
+        const InstanceNames names = names_for(request);
+        // A copy that is ending: its window already gone, its mutex still held a moment.
+        InstanceOutcome ending = claim_instance(InstanceRequest::show, names, {200, 200});
+        ASSERT_EQ(ending.kind, Kind::first);
+        Probe next(names, request, 10000, 300);
+        pump_for(500);
+        ending.mutex.reset();
+        EXPECT_EQ(next.outcome(), Kind::first) << "the start gave up on a copy that had ended";
+    }
+}
+
 }  // namespace
 }  // namespace trelvo::win32::test

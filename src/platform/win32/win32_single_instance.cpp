@@ -40,15 +40,6 @@ DWORD left_until(ULONGLONG deadline) {
     return now < deadline ? static_cast<DWORD>(deadline - now) : 0;
 }
 
-// The running copy makes its window a moment after its mutex.
-HWND find_window(const std::wstring& window_class, ULONGLONG deadline) {
-    for (;;) {
-        if (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, window_class.c_str(), nullptr)) return w;
-        if (left_until(deadline) == 0) return nullptr;
-        Sleep(20);
-    }
-}
-
 bool tell(HWND window, InstanceRequest request, DWORD timeout_ms) {
     if (request == InstanceRequest::show) {
         // The player's own start may bring a window to the front; the running copy, in the
@@ -86,21 +77,25 @@ InstanceMutex::~InstanceMutex() {
 InstanceOutcome claim_instance(InstanceRequest request, const InstanceNames& names,
                                InstanceTimes times) {
     const ULONGLONG answer_by = GetTickCount64() + times.answer_ms;
-    Mutex m = open_mutex(names.mutex);
-    if (!m.another_copy)
-        return m.handle ? first_with(m.handle) : outcome(InstanceOutcome::Kind::unguarded, m.error);
-    // A handle of this start's own would keep the mutex alive after the other copy ends.
-    if (m.handle) CloseHandle(m.handle);
-
-    HWND window = find_window(names.window_class, answer_by);
-    if (!window || !tell(window, request, left_until(answer_by)))
-        return outcome(InstanceOutcome::Kind::no_answer);
+    for (;; Sleep(20)) {
+        const Mutex m = open_mutex(names.mutex);
+        if (!m.another_copy)
+            return m.handle ? first_with(m.handle)
+                            : outcome(InstanceOutcome::Kind::unguarded, m.error);
+        // A handle of this start's own would keep the mutex alive after the other copy ends.
+        if (m.handle) CloseHandle(m.handle);
+        // The running copy makes its window a moment after its mutex, and one that is ending
+        // may have closed it already: the next round finds its mutex gone.
+        HWND window = FindWindowExW(HWND_MESSAGE, nullptr, names.window_class.c_str(), nullptr);
+        if (window && tell(window, request, left_until(answer_by))) break;
+        if (left_until(answer_by) == 0) return outcome(InstanceOutcome::Kind::no_answer);
+    }
     if (request == InstanceRequest::show) return outcome(InstanceOutcome::Kind::told);
 
     // The mutex goes with the last handle, when the other copy's process ends.
     const ULONGLONG end_by = GetTickCount64() + times.end_ms;
     for (;;) {
-        m = open_mutex(names.mutex);
+        const Mutex m = open_mutex(names.mutex);
         if (!m.another_copy)
             return m.handle ? first_with(m.handle)
                             : outcome(InstanceOutcome::Kind::unguarded, m.error);

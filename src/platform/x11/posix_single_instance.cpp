@@ -164,55 +164,52 @@ int remaining_ms(Clock::time_point deadline) {
     return left > 0 ? int(left) : 0;
 }
 
-// Connects once the running copy listens (it takes the lock a moment before), sends the
-// request and waits for the answer.
-bool ask_running_copy(const QByteArray& path, StartRequest request, Clock::time_point deadline,
-                      QString* why) {
-    const auto address = socket_address(path, why);
-    if (!address) return false;
-    Fd fd;
-    for (;;) {
-        struct stat st {};
-        // A link or a file in the socket's place is not followed.
-        const bool socket_there = ::lstat(path.constData(), &st) == 0;
-        if (socket_there && (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())) {
-            *why = shown(path) + QStringLiteral(" is not a socket of this user's own");
-            return false;
-        }
-        if (socket_there) {
-            Fd attempt(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            if (::connect(attempt.get(), reinterpret_cast<const sockaddr*>(&*address),
-                          sizeof *address) == 0) {
-                fd = std::move(attempt);
-                break;
-            }
-        }
-        if (remaining_ms(deadline) == 0) {
-            *why = QStringLiteral("the running copy does not answer");
-            return false;
-        }
-        std::this_thread::sleep_for(milliseconds(50));
-    }
-    if (!peer_is_this_user(fd.get())) {
-        *why = shown(path) + QStringLiteral(" is served by another user");
-        return false;
-    }
-    const QByteArrayView line = request == StartRequest::show ? show_line : take_over_line;
-    if (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL) != line.size()) {
-        *why = os_error(QStringLiteral("cannot reach the running copy"), errno);
-        return false;
-    }
+QByteArray read_answer(int fd, Clock::time_point deadline) {
     QByteArray answer;
     while (answer.size() < answer_line.size()) {
-        pollfd p{fd.get(), POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, remaining_ms(deadline)) <= 0) break;
         char buffer[8];
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0) break;
         answer.append(buffer, n);
     }
-    if (answer != answer_line) *why = QStringLiteral("the running copy does not answer");
-    return answer == answer_line;
+    return answer;
+}
+
+enum class Asked { told, free, failed };
+
+// Sends the request once the running copy listens (it takes the lock a moment before) and
+// waits for its answer. A copy that ends meanwhile (its socket gone, or the request cut short)
+// leaves the lock free, and this start then takes it.
+Asked ask_running_copy(int lock, const QByteArray& path, StartRequest request,
+                       Clock::time_point deadline, QString* why) {
+    const auto address = socket_address(path, why);
+    if (!address) return Asked::failed;
+    const QByteArrayView line = request == StartRequest::show ? show_line : take_over_line;
+    for (;; std::this_thread::sleep_for(milliseconds(20))) {
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) return Asked::free;
+        if (remaining_ms(deadline) == 0) {
+            *why = QStringLiteral("the running copy does not answer");
+            return Asked::failed;
+        }
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0) continue;
+        // A link or a file in the socket's place is not followed.
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
+            *why = shown(path) + QStringLiteral(" is not a socket of this user's own");
+            return Asked::failed;
+        }
+        Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
+            continue;
+        if (!peer_is_this_user(fd.get())) {
+            *why = shown(path) + QStringLiteral(" is served by another user");
+            return Asked::failed;
+        }
+        if (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL) != line.size()) continue;
+        if (read_answer(fd.get(), deadline) == answer_line) return Asked::told;
+    }
 }
 
 bool wait_for_lock(int lock, Clock::time_point deadline) {
@@ -337,11 +334,13 @@ InstanceClaim claim_instance_in(const QString& folder, StartRequest request, Ins
     if (!lock) return unguarded(why);
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) return unguarded(os_error(shown(lock_path), errno));
-        const bool told = ask_running_copy(socket_path, request,
-                                           Clock::now() + milliseconds(times.answer_ms), &why);
-        if (!told) return {.run = false, .lock = nullptr, .note = why};
-        if (request == StartRequest::show) return {.run = false, .lock = nullptr, .note = {}};
-        if (!wait_for_lock(lock.get(), Clock::now() + milliseconds(times.end_ms)))
+        const Asked asked = ask_running_copy(lock.get(), socket_path, request,
+                                             Clock::now() + milliseconds(times.answer_ms), &why);
+        if (asked == Asked::failed) return {.run = false, .lock = nullptr, .note = why};
+        if (asked == Asked::told && request == StartRequest::show)
+            return {.run = false, .lock = nullptr, .note = {}};
+        if (asked == Asked::told &&
+            !wait_for_lock(lock.get(), Clock::now() + milliseconds(times.end_ms)))
             return {.run = false,
                     .lock = nullptr,
                     .note = QStringLiteral("the running copy did not end in time")};
