@@ -126,7 +126,7 @@ StartState start_from_table(ProfileTable table, const QString& wanted) {
 }  // namespace
 
 StartState start_state_from_text(std::string_view text) {
-    const auto members = json_object_members(text);
+    const auto members = json_object_members(without_byte_order_mark(text));
     if (!members) return unread_builtin_start();
     const FileMembers file = file_members(*members);
     const auto profiles = json_object_members(file.profiles);

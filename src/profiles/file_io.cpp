@@ -2,16 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/file_replace.h"
 #include "profiles/large_pages.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +16,6 @@
 
 namespace trelvo {
 namespace {
-
-QString os_error(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 FileRead unreadable(const QString& error) { return {FileRead::unreadable, {}, error}; }
 
@@ -40,9 +35,9 @@ FileRead read_regular(const QString& path, qint64 max_bytes) {
     if (result.bytes.size() > max_bytes) return unreadable(too_large(max_bytes));
     return result;
 }
-
-bool sync_to_disk(QFileDevice& file) { return _commit(file.handle()) == 0; }
 #else
+QString os_error(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
 // The descriptor is closed on every path out.
 struct Descriptor {
     int fd;
@@ -85,13 +80,6 @@ FileRead read_regular(const QString& path, qint64 max_bytes) {
     bytes.truncate(qsizetype(have));
     return {FileRead::read, std::move(bytes), {}};
 }
-
-bool sync_to_disk(QFileDevice& file) {
-    int result;
-    do result = ::fsync(file.handle());
-    while (result != 0 && errno == EINTR);
-    return result == 0;
-}
 #endif
 
 }  // namespace
@@ -101,30 +89,13 @@ FileRead read_regular_file(const QString& path, qint64 max_bytes) {
 }
 
 std::optional<QString> write_file_atomically(const QString& path, const std::string& text) {
-    QSaveFile file(path);
-    // Writing in place would truncate the old file before the new text is whole.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const auto size = static_cast<qint64>(text.size());
-    QString error;
-    if (file.write(text.data(), size) != size || !file.flush()) {
-        error = file.errorString();
-    } else if (!sync_to_disk(file)) {
-        // QSaveFile's own sync ignores failures; a file that did not reach the disk must not
-        // replace the old one.
-        error = QStringLiteral("Could not flush the file to the disk: ") + os_error(errno);
-    } else if (!file.commit()) {
-        error = file.errorString();
-    }
-    if (error.isNull()) return std::nullopt;
-    file.cancelWriting();
-    return error.isEmpty() ? QStringLiteral("Unknown error") : error;
+    std::optional<QString> error =
+        replace_with_file(path, QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+    if (error && error->isEmpty()) return QStringLiteral("Unknown error");
+    return error;
 }
 
-bool entry_exists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
+bool entry_exists(const QString& path) { return entry_kind(path) != EntryKind::none; }
 
 QString backup_path_for(const QString& path) {
     QString candidate = path + QStringLiteral(".bak");
@@ -133,19 +104,24 @@ QString backup_path_for(const QString& path) {
     return candidate;
 }
 
-std::optional<QString> keep_backup(const QString& path, const QString& backup_path) {
-    const QFileInfo info(path);
-    if (info.isFile()) {
+bool link_at(const QString& path) { return entry_kind(path) == EntryKind::link; }
+
+std::string_view without_byte_order_mark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (text.starts_with(mark)) text.remove_prefix(mark.size());
+    return text;
+}
+
+std::optional<QString> keep_backup(const QString& path, const QString& backup_path,
+                                   qint64 copy_limit) {
+    // Looked at as an entry: a link is never followed, so its target is neither read nor
+    // copied; it moves as the link it is.
+    if (entry_kind(path) == EntryKind::regular && QFileInfo(path).size() <= copy_limit) {
         QFile source(path);
         if (!source.copy(backup_path)) return source.errorString();
         return std::nullopt;
     }
-    // The entry itself moves (a FIFO or a link to a device), without opening it.
-    if (std::rename(QFile::encodeName(path).constData(),
-                    QFile::encodeName(backup_path).constData()) != 0) {
-        return os_error(errno);
-    }
-    return std::nullopt;
+    return move_entry(path, backup_path);
 }
 
 }  // namespace trelvo

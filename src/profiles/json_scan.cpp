@@ -299,7 +299,10 @@ std::optional<std::vector<JsonMember>> json_object_members(std::string_view json
         do {
             JsonMember member;
             scanner.skip_space();
-            if (!scanner.string(&member.name) || !scanner.take(':')) return std::nullopt;
+            const size_t name_start = scanner.pos();
+            if (!scanner.string(&member.name)) return std::nullopt;
+            member.name_text = json_text.substr(name_start, scanner.pos() - name_start);
+            if (!scanner.take(':')) return std::nullopt;
             scanner.skip_space();
             const size_t start = scanner.pos();
             if (!scanner.value()) return std::nullopt;

@@ -17,7 +17,8 @@ namespace trelvo {
 std::optional<std::string> canonical_json(std::string_view json_text);
 
 struct JsonMember {
-    QString name;            ///< decoded, lone surrogates kept
+    QString name;                 ///< decoded, lone surrogates kept
+    std::string_view name_text;   ///< the name's string literal as written, quotes included
     std::string_view value;  ///< the value's text, without the whitespace around it
 };
 

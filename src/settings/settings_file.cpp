@@ -118,17 +118,25 @@ std::optional<QString> SettingsFile::change(const Settings& value) {
 std::optional<QString> SettingsFile::save() {
     if (keep_before_write_ && entry_exists(path_)) {
         const QString backup = backup_path_for(path_);
-        if (std::optional<QString> failure = keep_backup(path_, backup)) {
+        if (std::optional<QString> failure = keep_backup(path_, backup, max_settings_file_bytes)) {
             return QStringLiteral("The unreadable settings file could not be kept as %1: %2")
                 .arg(QDir::toNativeSeparators(backup), *failure);
         }
         backup_path_ = backup;
         keep_before_write_ = false;
     }
-    if (std::optional<QString> failure =
-            write_file_atomically(path_, settings_text(settings_, unknown_))) {
-        return failure;
+    const std::string text = settings_text(settings_, unknown_);
+    // The next start must read what this one writes.
+    if (qint64(text.size()) > max_settings_file_bytes) {
+        return QStringLiteral(
+                   "The settings file is not replaced: with the members of %1 that this "
+                   "version does not know, kept as they were written, it would be larger "
+                   "than %2 bytes, more than the program reads. The change holds until the "
+                   "program ends.")
+            .arg(settings_file_name)
+            .arg(max_settings_file_bytes);
     }
+    if (std::optional<QString> failure = write_file_atomically(path_, text)) return failure;
     // Only once the program's own file is there: until then, whatever appears at the path
     // (the folder was away, say) is still the unreadable file's place.
     keep_before_write_ = false;

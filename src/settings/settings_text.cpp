@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "profiles/file_io.h"
 #include "profiles/json_scan.h"
 
 namespace trelvo {
@@ -83,8 +84,10 @@ std::optional<QString> read_member(Setting setting, std::string_view value, Sett
 }
 
 // One member a line; the known ones always come first, so only the first line has no comma.
+void start_member(std::string& out) { out += out.size() == 1 ? "\n    " : ",\n    "; }
+
 void append_member_name(std::string& out, const QString& name) {
-    out += out.size() == 1 ? "\n    " : ",\n    ";
+    start_member(out);
     append_json_string(out, name);
     out += ": ";
 }
@@ -123,7 +126,8 @@ void append_known(std::string& out, Setting setting, const Settings& settings) {
 }  // namespace
 
 std::optional<SettingsDocument> settings_from_text(std::string_view text) {
-    const std::optional<std::vector<JsonMember>> members = json_object_members(text);
+    const std::optional<std::vector<JsonMember>> members =
+        json_object_members(without_byte_order_mark(text));
     if (!members) return std::nullopt;
     SettingsDocument document;
     // The last occurrence of each known member counts.
@@ -134,7 +138,8 @@ std::optional<SettingsDocument> settings_from_text(std::string_view text) {
             values[size_t(*setting)] = member.value;
             ++occurrences[size_t(*setting)];
         } else {
-            document.unknown.push_back({member.name, std::string(member.value)});
+            document.unknown.push_back(
+                {member.name, std::string(member.value), std::string(member.name_text)});
         }
     }
     for (Setting setting : all_settings) {
@@ -156,7 +161,9 @@ std::string settings_text(const Settings& settings, const UnknownMembers& unknow
     std::string out = "{";
     for (Setting setting : all_settings) append_known(out, setting, settings);
     for (const UnknownMember& member : unknown) {
-        append_member_name(out, member.name);
+        start_member(out);
+        out += member.name_text;
+        out += ": ";
         out += member.value;
     }
     out += "\n}\n";

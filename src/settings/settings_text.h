@@ -19,7 +19,9 @@
 //
 // The written text: the six known members in the order above, then the kept members in their
 // order, one member a line, indented by four spaces, with a line break at the end. Strings the
-// program writes are pure ASCII (\u escapes); kept values are written back byte for byte.
+// program writes are pure ASCII (\u escapes); kept members, their names included, are written
+// back byte for byte as read, so that the text never grows past what its reader takes. A
+// UTF-8 byte-order mark before the object is skipped when reading and never written.
 #pragma once
 
 #include <QString>
@@ -32,10 +34,12 @@
 
 namespace trelvo {
 
-/// A member the program does not know: its decoded name and its value's text as read.
+/// A member the program does not know: its decoded name, and its name's and its value's text
+/// as read.
 struct UnknownMember {
     QString name;
     std::string value;
+    std::string name_text;  ///< the string literal, quotes included
     friend bool operator==(const UnknownMember&, const UnknownMember&) = default;
 };
 

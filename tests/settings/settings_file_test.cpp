@@ -345,3 +345,147 @@ TEST_F(Folder, AFifoIsNotWaitedFor) {
 
 }  // namespace
 }  // namespace trelvo
+
+namespace trelvo {
+namespace {
+
+// A settings file that is a link, planted or not: a change replaces the link with a file of
+// the program's own and never writes to, reads for a backup, or copies what it points to.
+struct LinkCase {
+    const char* name;
+    std::string target_bytes;  // none: the link dangles
+    bool target_read_only;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkedSettings : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkedSettings, AChangeReplacesTheLinkAndLeavesItsTargetAlone) {
+    const LinkCase& c = GetParam();
+    QTemporaryDir dir, elsewhere;
+    const QString path = dir.filePath(settings_file_name);
+    const QString target = elsewhere.filePath(QStringLiteral("players_own_file"));
+    const bool dangles = c.target_bytes.empty();
+    if (!dangles) {
+        ASSERT_TRUE(test::write_bytes(target, c.target_bytes));
+        if (c.target_read_only) {
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0400), 0);
+        }
+    }
+    ASSERT_TRUE(QFile::link(target, path));
+
+    SettingsFile file = SettingsFile::load(dir.path());
+    ASSERT_EQ(file.set_outline(true), std::nullopt);
+
+    const QFileInfo now(path);
+    EXPECT_FALSE(now.isSymLink());
+    EXPECT_TRUE(now.isFile());
+    EXPECT_EQ(test::read_bytes(path), settings_text(file.settings(), file.unknown_members()));
+    if (dangles) {
+        EXPECT_FALSE(QFileInfo::exists(target));
+    } else {
+        EXPECT_EQ(test::read_bytes(target), c.target_bytes);
+    }
+    // A link kept as the backup is the link itself: no copy of the target's bytes anywhere.
+    for (const QString& name : test::entries(dir.path())) {
+        const QString entry = dir.filePath(name);
+        if (name == settings_file_name) continue;
+        EXPECT_TRUE(QFileInfo(entry).isSymLink()) << name.toStdString();
+        EXPECT_EQ(QFileInfo(entry).symLinkTarget(), target);
+    }
+    EXPECT_EQ(test::entries(elsewhere.path()),
+              dangles ? QStringList{} : QStringList{QStringLiteral("players_own_file")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkedSettings,
+    testing::Values(LinkCase{"to_a_settings_file_of_the_players", "{\"autostart\": true}", false},
+                    LinkCase{"to_another_file_of_the_players", "root:x:0:0:root:/root:/bin/sh\n",
+                             false},
+                    LinkCase{"to_a_file_the_player_cannot_write", "private text\n", true},
+                    LinkCase{"dangling", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string e_acute(size_t count) {
+    std::string text;
+    text.reserve(2 * count);
+    for (size_t i = 0; i < count; ++i) text += "\xc3\xa9";
+    return text;
+}
+
+// What was read is written back within the bound, and reads again the same.
+TEST_F(Folder, ANameOf400000NonAsciiCharactersIsWrittenAsReadAndReadsBack) {
+    const std::string original =
+        "{\"" + e_acute(400000) + "\": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10], \"pad\": 1}";
+    ASSERT_TRUE(test::write_bytes(path, original));
+    ASSERT_GT(original.size(), 800000u);
+    SettingsFile file = SettingsFile::load(dir.path());
+    ASSERT_EQ(file.load_report().file, SettingsLoadReport::read);
+    ASSERT_EQ(file.set_outline(true), std::nullopt);
+
+    const qint64 size = QFileInfo(path).size();
+    EXPECT_LE(size, max_settings_file_bytes);
+    EXPECT_LT(size, qint64(original.size()) + 300);
+    const SettingsFile again = SettingsFile::load(dir.path());
+    EXPECT_EQ(again.load_report().file, SettingsLoadReport::read);
+    EXPECT_TRUE(again.settings().outline);
+    EXPECT_EQ(again.unknown_members(), file.unknown_members());
+    EXPECT_EQ(test::entries(dir.path()), QStringList{settings_file_name});
+}
+
+// Members so small that one a line doubles them: the file the program would write is over
+// the bound, so the change holds for the run, is reported, and the old file stays.
+TEST_F(Folder, KeptMembersThatWouldWriteAFileOverTheBoundKeepTheOldFile) {
+    std::string original = "{";
+    while (original.size() + 12 < size_t(max_settings_file_bytes)) original += "\"a\":1,";
+    original += "\"b\":1}";
+    ASSERT_LE(qint64(original.size()), max_settings_file_bytes);
+    ASSERT_TRUE(test::write_bytes(path, original));
+    SettingsFile file = SettingsFile::load(dir.path());
+    ASSERT_EQ(file.load_report().file, SettingsLoadReport::read);
+
+    const std::optional<QString> error = file.set_outline(true);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(settings_file_name)) << error->toStdString();
+    EXPECT_TRUE(file.settings().outline);
+    EXPECT_TRUE(file.unsaved());
+    EXPECT_EQ(test::read_bytes(path), original);
+    EXPECT_EQ(test::entries(dir.path()), QStringList{settings_file_name});
+}
+
+// A file of 1 GiB (sparse, so the test costs no disk) is moved aside, not copied: the backup
+// is the very file, and no second gigabyte is written.
+TEST_F(Folder, AFileOverTheBoundIsMovedAsideNotCopied) {
+    {
+        QFile big(path);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64(1) << 30));
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    SettingsFile file = SettingsFile::load(dir.path());
+    ASSERT_EQ(file.load_report().file, SettingsLoadReport::unreadable);
+    ASSERT_EQ(file.set_outline(true), std::nullopt);
+
+    struct stat backup {};
+    ASSERT_EQ(::stat(QFile::encodeName(file.backup_path()).constData(), &backup), 0);
+    EXPECT_EQ(backup.st_ino, before.st_ino);
+    EXPECT_EQ(backup.st_size, before.st_size);
+    EXPECT_EQ(test::read_bytes(path), settings_text(file.settings(), {}));
+}
+
+TEST_F(Folder, AByteOrderMarkIsReadAndNotWrittenBack) {
+    ASSERT_TRUE(test::write_bytes(path, "\xef\xbb\xbf{\"outline\": true, \"kept\": 1}"));
+    SettingsFile file = SettingsFile::load(dir.path());
+    EXPECT_EQ(file.load_report().file, SettingsLoadReport::read);
+    EXPECT_TRUE(file.settings().outline);
+    ASSERT_EQ(file.set_autostart(true), std::nullopt);
+    const std::string written = test::read_bytes(path);
+    EXPECT_EQ(written.front(), '{');
+    EXPECT_TRUE(SettingsFile::load(dir.path()).settings().autostart);
+    EXPECT_EQ(test::entries(dir.path()), QStringList{settings_file_name});
+}
+
+}  // namespace
+}  // namespace trelvo

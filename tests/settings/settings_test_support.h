@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <string>
 
+#include "profiles/json_scan.h"
+#include "settings/settings_text.h"
+
 namespace trelvo::test {
 
 inline std::string read_bytes(const QString& path) {
@@ -25,6 +28,13 @@ inline bool write_bytes(const QString& path, const std::string& bytes) {
 inline QStringList entries(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                QDir::NoDotAndDotDot);
+}
+
+/// A kept member whose name was written in the program's own escaped form.
+inline UnknownMember kept(const QString& name, std::string value) {
+    std::string literal;
+    append_json_string(literal, name);
+    return {name, std::move(value), std::move(literal)};
 }
 
 }  // namespace trelvo::test

@@ -1,6 +1,7 @@
 // The text of trelvo_settings.json: each known member by the kinds of value it may meet, the
 // members kept as read, texts that are no JSON object, and the written form.
 #include "settings/settings_text.h"
+#include "settings_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WholeCase{"empty_object", "{}", defaults, 0},
         WholeCase{"whitespace_around", " \r\n\t{ }\n\n", defaults, 0},
+        WholeCase{"after_a_byte_order_mark", "\xef\xbb\xbf{\"outline\": true}",
+                  with([](Settings& s) { s.outline = true; }), 0},
         WholeCase{"every_member",
                   R"({"outline": true, "centre_on": "active_window", "autostart": true, )"
                   R"("start_hidden": true, "pause_key": "f8", "hide_while_aiming": "toggle"})",
@@ -224,7 +227,10 @@ INSTANTIATE_TEST_SUITE_P(Table, NotAnObject,
                                          "{\"centre_on\": \"\xc0\xaf\"}",  // overlong
                                          "{\"centre_on\": \"a\nb\"}",      // raw line break
                                          std::string("{}\0", 3),
-                                         "\xef\xbb\xbf{}"));  // byte order mark
+                                         "\xef\xbb\xbf",        // a byte order mark alone
+                                         "\xef\xbb{}",           // half of one
+                                         " \xef\xbb\xbf{}",     // one after the start
+                                         "\xef\xbb\xbf\xef\xbb\xbf{}"));  // two
 
 struct KeptCase {
     const char* name;
@@ -242,9 +248,10 @@ TEST_P(KeptMembers, AreKeptAsReadAndWrittenBackByteForByte) {
     ASSERT_TRUE(document.has_value());
     EXPECT_EQ(document->unknown, c.unknown);
     const std::string written = settings_text(document->settings, document->unknown);
+    EXPECT_FALSE(written.starts_with("\xef\xbb\xbf"));
     size_t from = 0;
     for (const UnknownMember& member : c.unknown) {
-        const size_t at = written.find(": " + member.value, from);
+        const size_t at = written.find(member.name_text + ": " + member.value, from);
         ASSERT_NE(at, std::string::npos) << member.value << " missing or out of order";
         from = at + member.value.size();
     }
@@ -257,36 +264,53 @@ TEST_P(KeptMembers, AreKeptAsReadAndWrittenBackByteForByte) {
 
 std::string deep(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+using test::kept;
+
+// A name of 400,000 "é" as UTF-8: 800,000 bytes that \u escapes would triple past the bound.
+const std::string long_name(size_t count) {
+    std::string name;
+    for (size_t i = 0; i < count; ++i) name += "\xc3\xa9";
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, KeptMembers,
     testing::Values(
         KeptCase{"in_their_order_around_known_ones",
                  R"({"zeta": 1, "outline": true, "alpha": "a", "mid": [1, 2]})",
-                 {{"zeta", "1"}, {"alpha", "\"a\""}, {"mid", "[1, 2]"}}},
+                 {kept("zeta", "1"), kept("alpha", "\"a\""), kept("mid", "[1, 2]")}},
         KeptCase{"spacing_inside_a_value",
                  "{\"layout\": {\n  \"a\" :[ 1,2 ],\n\t\"b\":{}\n}}",
-                 {{"layout", "{\n  \"a\" :[ 1,2 ],\n\t\"b\":{}\n}"}}},
+                 {kept("layout", "{\n  \"a\" :[ 1,2 ],\n\t\"b\":{}\n}")}},
         KeptCase{"numbers_as_written",
                  R"({"big": 1e400, "neg": -0.0, "e": 1E+2})",
-                 {{"big", "1e400"}, {"neg", "-0.0"}, {"e", "1E+2"}}},
+                 {kept("big", "1e400"), kept("neg", "-0.0"), kept("e", "1E+2")}},
         KeptCase{"strings_as_written",
                  R"({"s": "caf\u00e9 \/ \ud800", "t": "caf)"
                  "\xc3\xa9\"}",
-                 {{"s", R"("caf\u00e9 \/ \ud800")"}, {"t", "\"caf\xc3\xa9\""}}},
+                 {kept("s", R"("caf\u00e9 \/ \ud800")"), kept("t", "\"caf\xc3\xa9\"")}},
         KeptCase{"repeated_names",
                  R"({"x": 1, "x": 2, "x": [3]})",
-                 {{"x", "1"}, {"x", "2"}, {"x", "[3]"}}},
-        KeptCase{
-            "names_decoded",
-            R"({"caf\u00e9": null, "\ud800": true, "": false})",
-            {{QStringLiteral("café"), "null"}, {QString(QChar(0xD800)), "true"}, {"", "false"}}},
+                 {kept("x", "1"), kept("x", "2"), kept("x", "[3]")}},
+        KeptCase{"names_decoded",
+                 R"({"caf\u00e9": null, "\ud800": true, "": false})",
+                 {kept(QStringLiteral("café"), "null"), kept(QString(QChar(0xD800)), "true"),
+                  kept("", "false")}},
+        KeptCase{"names_as_written_in_utf8_and_with_needless_escapes",
+                 "{\"caf\xc3\xa9\": 1, \"\\/\\u0041\": 2}",
+                 {{QStringLiteral("café"), "1", "\"caf\xc3\xa9\""},
+                  {QStringLiteral("/A"), "2", R"("\/\u0041")"}}},
+        KeptCase{"a_name_of_400000_e_acute",
+                 "{\"" + long_name(400000) + "\": 1}",
+                 {{QString(400000, QChar(0xE9)), "1", "\"" + long_name(400000) + "\""}}},
         KeptCase{"near_misses_of_known_names",
                  R"({"Outline": true, "outline ": 1, "centre_on_": "x"})",
-                 {{"Outline", "true"}, {"outline ", "1"}, {"centre_on_", "\"x\""}}},
-        KeptCase{"deep_value", "{\"deep\": " + deep(50000) + "}", {{"deep", deep(50000)}}},
+                 {kept("Outline", "true"), kept("outline ", "1"), kept("centre_on_", "\"x\"")}},
+        KeptCase{"deep_value", "{\"deep\": " + deep(50000) + "}", {kept("deep", deep(50000))}},
         KeptCase{"profiles_members_are_not_taken_for_settings",
                  R"({"current_profile": "Default", "profiles": {}})",
-                 {{"current_profile", "\"Default\""}, {"profiles", "{}"}}}),
+                 {kept("current_profile", "\"Default\""), kept("profiles", "{}")}},
+        KeptCase{"after_a_byte_order_mark", "\xef\xbb\xbf{\"x\": 1}", {kept("x", "1")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EscapedKnownName, CountsAsTheKnownMember) {

@@ -67,7 +67,7 @@ TEST_P(FailedWrite, LeavesTheOldFileWholeAndTheNextWriteCarriesTheChange) {
     const SettingsFile again = SettingsFile::load(dir.path());
     EXPECT_TRUE(again.settings().outline);
     EXPECT_EQ(again.settings().pause_key, QStringLiteral("t"));
-    EXPECT_EQ(again.unknown_members(), (UnknownMembers{{"kept", "[1]"}}));
+    EXPECT_EQ(again.unknown_members(), (UnknownMembers{test::kept("kept", "[1]")}));
 }
 
 // An unreadable file is kept before the write is tried, and only once, however often the
@@ -130,8 +130,8 @@ TEST(SizeLimit, AWriteCutShortLeavesTheOldFileWhole) {
 TEST(SizeLimit, ABackupThatCannotBeMadeStopsTheWrite) {
     QTemporaryDir dir;
     const QString path = dir.filePath(settings_file_name);
-    // Unreadable for its size alone; its copy cannot be made under the limit.
-    const std::string oversize(size_t(max_settings_file_bytes) + 1, ' ');
+    // Not JSON, within the read bound, so it is copied; the copy cannot be made under the limit.
+    const std::string oversize = std::string(size_t(max_settings_file_bytes) - 1, ' ') + "x";
     ASSERT_TRUE(test::write_bytes(path, oversize));
     const int status = under_size_limit(64 * 1024, [&] {
         SettingsFile file = SettingsFile::load(dir.path());

@@ -24,6 +24,7 @@ add_library(trelvo_win32_core STATIC
     ${_win32_core_dir}/win32_identity.h ${_win32_core_dir}/win32_identity.cpp
     ${_win32_core_dir}/win32_autostart.h ${_win32_core_dir}/win32_autostart.cpp
     ${_win32_core_dir}/win32_single_instance.h ${_win32_core_dir}/win32_single_instance.cpp
+    ${_win32_core_dir}/win32_files.h ${_win32_core_dir}/win32_files.cpp
     ${_win32_core_dir}/win32_key_names.h ${_win32_core_dir}/win32_key_names.cpp
     ${_win32_core_dir}/raw_input_hook.h ${_win32_core_dir}/raw_input_hook.cpp
     ${_win32_core_dir}/elevated_game.h ${_win32_core_dir}/elevated_game.cpp

@@ -1,0 +1,39 @@
+// The Qt side of the Windows core's file calls.
+#include <QDir>
+
+#include "platform/file_replace.h"
+#include "platform/win32/win32_files.h"
+
+namespace trelvo {
+namespace {
+
+std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
+
+std::optional<QString> text(const std::optional<std::wstring>& error) {
+    if (!error) return std::nullopt;
+    return QString::fromStdWString(*error);
+}
+
+}  // namespace
+
+EntryKind entry_kind(const QString& path) {
+    switch (win32::entry_at(wide(path))) {
+        case win32::Entry::none: return EntryKind::none;
+        case win32::Entry::regular: return EntryKind::regular;
+        case win32::Entry::link: return EntryKind::link;
+        case win32::Entry::folder: return EntryKind::folder;
+        case win32::Entry::other: return EntryKind::other;
+    }
+    return EntryKind::other;
+}
+
+std::optional<QString> replace_with_file(const QString& path, const QByteArray& bytes) {
+    return text(win32::replace_file(wide(path), std::string_view(bytes.constData(),
+                                                                 size_t(bytes.size()))));
+}
+
+std::optional<QString> move_entry(const QString& from, const QString& to) {
+    return text(win32::move_entry(wide(from), wide(to)));
+}
+
+}  // namespace trelvo

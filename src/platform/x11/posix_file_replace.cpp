@@ -1,0 +1,112 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file_replace.h"
+
+namespace trelvo {
+namespace {
+
+QString os_error(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// The descriptor is closed on every path out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+int sync_fd(int fd) {
+    int result;
+    do result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+bool write_all(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// A new file beside path, made here and nowhere else (O_EXCL, never through a link), with the
+// mode the umask gives a new file.
+int create_temporary(const QByteArray& path, QByteArray& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::open(temp.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The failure's text, the temporary file removed.
+QString failed(const QByteArray& temp, const QString& what, int code) {
+    ::unlink(temp.constData());
+    return what + os_error(code);
+}
+
+}  // namespace
+
+EntryKind entry_kind(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return EntryKind::none;
+    if (S_ISLNK(info.st_mode)) return EntryKind::link;
+    if (S_ISREG(info.st_mode)) return EntryKind::regular;
+    if (S_ISDIR(info.st_mode)) return EntryKind::folder;
+    return EntryKind::other;
+}
+
+std::optional<QString> replace_with_file(const QString& path, const QByteArray& bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    if (::lstat(target.constData(), &old) == 0 && S_ISDIR(old.st_mode))
+        return QStringLiteral("%1 is a folder").arg(path);
+    QByteArray temp;
+    const Descriptor file{create_temporary(target, temp)};
+    if (file.fd < 0) return QStringLiteral("Could not create a file beside %1: %2").arg(path, os_error(errno));
+    // A regular file of the user's own keeps its permissions; a link's target is never asked.
+    if (S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) ::fchmod(file.fd, old.st_mode & 07777);
+    if (!write_all(file.fd, bytes)) return failed(temp, QStringLiteral("Could not write the file: "), errno);
+    // A file that did not reach the disk must not replace the old one.
+    if (sync_fd(file.fd) != 0)
+        return failed(temp, QStringLiteral("Could not flush the file to the disk: "), errno);
+    // rename() replaces the entry itself: a link there is replaced, its target untouched.
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return failed(temp, QStringLiteral("Could not replace %1: ").arg(path), errno);
+    // The rename itself reaches the disk with its folder.
+    const Descriptor folder{::open(QFile::encodeName(QFileInfo(path).path()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd >= 0) sync_fd(folder.fd);
+    return std::nullopt;
+}
+
+std::optional<QString> move_entry(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), dest = QFile::encodeName(to);
+    // Never over an entry that appeared meanwhile.
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, dest.constData(), RENAME_NOREPLACE) == 0)
+        return std::nullopt;
+    if (errno != EINVAL && errno != ENOSYS) return os_error(errno);
+    // A file system without the flag: the check and the rename are two steps there.
+    struct stat taken {};
+    if (::lstat(dest.constData(), &taken) == 0) return QStringLiteral("%1 exists already").arg(to);
+    if (::rename(source.constData(), dest.constData()) != 0) return os_error(errno);
+    return std::nullopt;
+}
+
+}  // namespace trelvo
