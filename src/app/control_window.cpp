@@ -1,6 +1,7 @@
 // The control window's widgets, the colour choice and the save button.
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,7 +185,7 @@ void CrosshairApp::pick_profile(const QString& name) {
 }
 
 void CrosshairApp::show_help() {
-    help_window = make_help_window(&root, app_dir);
+    help_window = make_help_window(&root, files_dir_shown(), services_.files_note);
     place_top_level(*help_window, &root, keep_clear_area());
     help_window->show();
 }
@@ -200,25 +201,48 @@ void CrosshairApp::choose_color() {
     return_focus();
 }
 
+namespace {
+
+// What the overwrite question adds about the entry in the file's place.
+QString overwrite_question(const QString& config_path, const QString& backup) {
+    QString text;
+    if (link_at(config_path)) {
+        // The link is replaced as an entry; the file it names is never written to.
+        text = QStringLiteral("\n\n%1 there is a link to:\n%2\nSaving replaces the link with a "
+                              "file of its own; the file it links to is not changed.")
+                   .arg(config_file_name, QDir::toNativeSeparators(
+                                              QFileInfo(config_path).symLinkTarget()));
+        if (!backup.isEmpty())
+            text += QStringLiteral(" The link is kept as %1.").arg(QFileInfo(backup).fileName());
+        return text + QStringLiteral("\n\nDo you want to save?");
+    }
+    // The usual question speaks of deleting the old file; a file that will be kept is not
+    // deleted, and the question says so instead.
+    if (backup.isEmpty())
+        return QStringLiteral("\n\nDo you want to override and delete the old save file?");
+    return QStringLiteral(
+               "\n\nIt could not be read in full, so it will not be deleted: it will be kept "
+               "as ") +
+           QFileInfo(backup).fileName() + QStringLiteral(".\n\nDo you want to save over it?");
+}
+
+}  // namespace
+
 void CrosshairApp::save_all_profiles() {
+    if (!services_.files_refused.isEmpty()) {
+        dialogs().show_error(&root, QStringLiteral("Save Error"),
+                             QStringLiteral("Failed to save configuration.\nError: ") +
+                                 services_.files_refused);
+        return;
+    }
     // A file the start could not read in full is kept beside the new one, under a name the
     // question shows.
     const QString backup =
         config_unread_ && entry_exists(config_path) ? backup_path_for(config_path) : QString();
-    // The usual question speaks of deleting the old file; a file that will be kept is not
-    // deleted, and the question says so instead.
-    const QString question =
-        backup.isEmpty()
-            ? QStringLiteral("\n\nDo you want to override and delete the old save file?")
-            : QStringLiteral(
-                  "\n\nIt could not be read in full, so it will not be deleted: it "
-                  "will be kept as ") +
-                  QFileInfo(backup).fileName() +
-                  QStringLiteral(".\n\nDo you want to save over it?");
-    if (QFile::exists(config_path) &&
-        !dialogs().ask_yes_no(
-            &root, QStringLiteral("Overwrite Save?"),
-            QStringLiteral("A save file already exists in this directory:\n") + app_dir + question))
+    if (entry_exists(config_path) &&
+        !dialogs().ask_yes_no(&root, QStringLiteral("Overwrite Save?"),
+                              QStringLiteral("A save file already exists in this directory:\n") +
+                                  files_dir_shown() + overwrite_question(config_path, backup)))
         return;
     std::optional<QString> failure = save_live_state_to_dict();
     if (!failure && !backup.isEmpty()) {

@@ -59,6 +59,14 @@ struct AppServices {
     std::unique_ptr<Autostart> autostart;
     /// The focused window, for "Centre on: Active window"; the system's own when none is given.
     std::unique_ptr<ActiveWindowSource> active_window;
+    /// Why nothing may be written in app_dir (a folder others can write to, say); empty when
+    /// the files may be saved there.
+    QString files_refused;
+    /// app_dir as the player reads it, where app_dir is a name the system gave for a folder
+    /// whose own name is not text; empty when app_dir itself is.
+    QString app_dir_shown;
+    /// What the help window says beside the folder (why the files are there, or not saved).
+    QString files_note;
 };
 
 /// The directory of packaged resources beside the executable if there is one, else the
@@ -149,6 +157,10 @@ public:
 
     /// relative_path joined to the resource directory.
     QString resource_path(const QString& relative_path) const;
+    /// The files' folder as the player reads it.
+    QString files_dir_shown() const {
+        return services_.app_dir_shown.isEmpty() ? app_dir : services_.app_dir_shown;
+    }
 
     // State, named as the operations speak of it.
     QWidget& root;

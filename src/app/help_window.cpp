@@ -34,7 +34,7 @@ QString files_folder_caption() {
     return QStringLiteral("Your profiles and settings are kept in:");
 }
 
-QWidget* make_help_window(QWidget* parent, const QString& files_dir) {
+QWidget* make_help_window(QWidget* parent, const QString& files_dir, const QString& files_note) {
     auto* help = new QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint);
     help->setAttribute(Qt::WA_DeleteOnClose);
     help->setWindowTitle(QStringLiteral("Help"));
@@ -78,6 +78,18 @@ QWidget* make_help_window(QWidget* parent, const QString& files_dir) {
     where->setFixedWidth(width);
     column->addSpacing(5);
     column->addWidget(where, 0, Qt::AlignHCenter);
+    if (!files_note.isEmpty()) {
+        auto* note = new QLabel(files_note);
+        note->setObjectName(QStringLiteral("help_files_note"));
+        note->setFont(arial(10));
+        note->setStyleSheet(QStringLiteral("color: #ffaa00;"));
+        note->setWordWrap(true);
+        note->setContentsMargins(20, 0, 20, 0);
+        note->setFixedWidth(width);
+        note->setFixedHeight(note->heightForWidth(width));
+        column->addSpacing(5);
+        column->addWidget(note, 0, Qt::AlignHCenter);
+    }
 
     auto* ok = new QPushButton(QStringLiteral("Got it!"));
     ok->setFixedSize(120, theme::default_widget_height);

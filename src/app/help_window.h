@@ -15,7 +15,9 @@ QStringList help_lines();
 QString files_folder_caption();
 
 /// A modal, always-on-top "Help" window over parent that deletes itself when closed; its
-/// last lines name files_dir, the folder of the profiles and settings.
-QWidget* make_help_window(QWidget* parent, const QString& files_dir);
+/// last lines name files_dir, the folder of the profiles and settings, and files_note, when
+/// given, says why the files are there or are not saved.
+QWidget* make_help_window(QWidget* parent, const QString& files_dir,
+                          const QString& files_note = {});
 
 }  // namespace trelvo

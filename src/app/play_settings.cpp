@@ -29,6 +29,7 @@ std::optional<std::string> std_key(const std::optional<QString>& key) {
 
 void CrosshairApp::setup_play_settings() {
     settings_ = std::make_unique<SettingsFile>(SettingsFile::load(app_dir));
+    if (!services_.files_refused.isEmpty()) settings_->refuse_writes(services_.files_refused);
     if (std::optional<QString> message = settings_->load_report().message())
         std::fprintf(stderr, "trelvo: %s\n", qPrintable(*message));
     if (!services_.autostart) services_.autostart = make_autostart();

@@ -31,9 +31,8 @@ QString user_config_dir(const FolderInputs& in) {
     return {};
 }
 
-}  // namespace
-
-ProgramFolders program_folders(const FolderInputs& in) {
+// Where the layout on disk puts the files.
+ProgramFolders layout_folders(const FolderInputs& in) {
     const QString exe_dir = QDir::cleanPath(in.exe_dir);
     const QString beside = joined(exe_dir, QStringLiteral("resources"));
     const QString shared = joined(exe_dir, QLatin1String(installed_resources));
@@ -61,7 +60,34 @@ ProgramFolders program_folders(const FolderInputs& in) {
             .resource_dir = QDir::cleanPath(in.working_dir)};
 }
 
+// A copy of the program's own whose folder takes no files keeps them in the per-user folder.
+ProgramFolders moved_if_unwritable(ProgramFolders folders, const FolderInputs& in) {
+    if (in.per_user_dir.isEmpty() || !in.takes_files || in.takes_files(folders.data_dir))
+        return folders;
+    const QString from = folders.data_dir;
+    folders.data_dir = QDir::cleanPath(in.per_user_dir);
+    folders.note = QStringLiteral("the program's own folder %1 cannot be written to")
+                       .arg(QDir::toNativeSeparators(from));
+    for (const char* name : {"trelvo_config.json", "trelvo_settings.json"}) {
+        const QString source = joined(from, QLatin1String(name));
+        if (in.is_file(source) && !in.is_file(joined(folders.data_dir, QLatin1String(name))))
+            folders.carried_files << source;
+    }
+    folders.moved = true;
+    folders.announce = !in.exists || !in.exists(folders.data_dir);
+    return folders;
+}
+
+}  // namespace
+
+ProgramFolders program_folders(const FolderInputs& in) {
+    ProgramFolders folders = layout_folders(in);
+    if (folders.layout == Layout::installed) return folders;
+    return moved_if_unwritable(std::move(folders), in);
+}
+
 ProgramFolders this_programs_folders() {
+    const auto is_file = [](const QString& path) { return QFileInfo(path).isFile(); };
     return program_folders({
         .exe_dir = QCoreApplication::applicationDirPath(),
         .working_dir = QDir::currentPath(),
@@ -69,8 +95,43 @@ ProgramFolders this_programs_folders() {
             [](const QString& name) {
                 return qEnvironmentVariable(name.toLocal8Bit().constData());
             },
-        .is_file = [](const QString& path) { return QFileInfo(path).isFile(); },
+        .is_file = is_file,
+        .takes_files = folder_takes_files,
+        .per_user_dir = per_user_files_folder(),
+        .exists = [](const QString& path) { return QFileInfo::exists(path); },
     });
+}
+
+std::optional<QString> unsafe_folder_reason(const FolderAccess& folder, const UserIds& user,
+                                            const QString& shown) {
+    const QString where = QDir::toNativeSeparators(shown);
+    if (folder.owner != user.uid) {
+        return QStringLiteral(
+                   "The folder %1 belongs to another user of this computer, who could read or "
+                   "change your files there, so your profiles and settings are not saved in it.")
+            .arg(where);
+    }
+    if (folder.mode & 0002) {
+        return QStringLiteral(
+                   "Every user of this computer may write in the folder %1, so your profiles "
+                   "and settings are not saved in it. Make it yours alone (chmod 700) to save "
+                   "there.")
+            .arg(where);
+    }
+    if ((folder.mode & 0020) && folder.group != user.primary_gid) {
+        return QStringLiteral(
+                   "Other users of this computer (the folder's group) may write in the folder "
+                   "%1, so your profiles and settings are not saved in it. Make it yours alone "
+                   "(chmod 700) to save there.")
+            .arg(where);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> files_folder_refusal(const QString& dir, const QString& shown) {
+    const std::optional<FolderAccess> access = folder_access(dir);
+    if (!access) return std::nullopt;
+    return unsafe_folder_reason(*access, current_user(), shown);
 }
 
 std::optional<QString> make_private_folder(const QString& dir) {

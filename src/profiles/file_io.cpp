@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_replace.h"
+#include "platform/file_system.h"
 #include "profiles/large_pages.h"
 
 #ifndef _WIN32

@@ -116,6 +116,7 @@ std::optional<QString> SettingsFile::change(const Settings& value) {
 }
 
 std::optional<QString> SettingsFile::save() {
+    if (!refusal_.isEmpty()) return refusal_;
     if (keep_before_write_ && entry_exists(path_)) {
         const QString backup = backup_path_for(path_);
         if (std::optional<QString> failure = keep_backup(path_, backup, max_settings_file_bytes)) {

@@ -73,6 +73,10 @@ public:
     /// Writes the whole file now, whether or not anything changed.
     std::optional<QString> save();
 
+    /// From now on every write fails with why (the folder is not safe to write in, say);
+    /// changes still hold for the run.
+    void refuse_writes(QString why) { refusal_ = std::move(why); }
+
     /// Called after each change, in the order added, with the setting that changed.
     ListenerId add_listener(Listener listener);
     void remove_listener(ListenerId id);
@@ -94,6 +98,7 @@ private:
     SettingsLoadReport report_;
     bool keep_before_write_ = false;
     QString backup_path_;
+    QString refusal_;
     bool unsaved_ = false;
     std::vector<std::pair<ListenerId, Listener>> listeners_;
     ListenerId next_id_ = 1;

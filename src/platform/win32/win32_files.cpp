@@ -1,6 +1,9 @@
 #include "platform/win32/win32_files.h"
 
 #include <windows.h>
+// After windows.h.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,6 +125,15 @@ bool folder_takes_files(const std::wstring& dir) {
 std::optional<std::wstring> copy_new_file(const std::wstring& from, const std::wstring& to) {
     if (CopyFileW(from.c_str(), to.c_str(), TRUE)) return std::nullopt;
     return error_text(GetLastError());
+}
+
+std::optional<std::wstring> local_app_data() {
+    wchar_t* path = nullptr;
+    std::optional<std::wstring> result;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)) && path)
+        result = std::wstring(path);
+    CoTaskMemFree(path);
+    return result;
 }
 
 std::wstring error_text(std::uint32_t error) {

@@ -35,6 +35,10 @@ bool folder_takes_files(const std::wstring& dir);
 /// Copies the regular file from to to, which must name nothing.
 std::optional<std::wstring> copy_new_file(const std::wstring& from, const std::wstring& to);
 
+/// The user's local application data folder (FOLDERID_LocalAppData); none when Windows has
+/// none to give.
+std::optional<std::wstring> local_app_data();
+
 /// The text Windows gives for an error code, without its line break.
 std::wstring error_text(std::uint32_t error);
 

@@ -1,7 +1,7 @@
 // The Qt side of the Windows core's file calls.
 #include <QDir>
 
-#include "platform/file_replace.h"
+#include "platform/file_system.h"
 #include "platform/win32/win32_files.h"
 
 namespace trelvo {
@@ -34,6 +34,19 @@ std::optional<QString> replace_with_file(const QString& path, const QByteArray& 
 
 std::optional<QString> move_entry(const QString& from, const QString& to) {
     return text(win32::move_entry(wide(from), wide(to)));
+}
+
+std::optional<FolderAccess> folder_access(const QString&) { return std::nullopt; }
+
+UserIds current_user() { return {}; }
+
+bool folder_takes_files(const QString& dir) { return win32::folder_takes_files(wide(dir)); }
+
+QString per_user_files_folder() {
+    const std::optional<std::wstring> base = win32::local_app_data();
+    if (!base) return {};
+    return QDir::fromNativeSeparators(QString::fromStdWString(*base)) +
+           QStringLiteral("/Trelvo Crosshair");
 }
 
 }  // namespace trelvo

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_replace.h"
+#include "platform/file_system.h"
 
 namespace trelvo {
 namespace {
@@ -108,5 +108,20 @@ std::optional<QString> move_entry(const QString& from, const QString& to) {
     if (::rename(source.constData(), dest.constData()) != 0) return os_error(errno);
     return std::nullopt;
 }
+
+std::optional<FolderAccess> folder_access(const QString& dir) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FolderAccess{unsigned(info.st_uid), unsigned(info.st_gid), unsigned(info.st_mode & 07777)};
+}
+
+UserIds current_user() { return {unsigned(::geteuid()), unsigned(::getegid())}; }
+
+bool folder_takes_files(const QString& dir) {
+    return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+}
+
+QString per_user_files_folder() { return {}; }
 
 }  // namespace trelvo
