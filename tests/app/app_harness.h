@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <QTest>
 #include <memory>
 
@@ -29,9 +30,13 @@ inline QString source_resources() { return test::source_dir() + QStringLiteral("
 struct AppHarness {
     /// config_text and settings_text, when given, are written as the configuration and the
     /// settings file before the start.
+    /// files_refused, when given, is why the start found the folder unsafe to save in;
+    /// prepare, when given, is called with the folder just before the start.
     explicit AppHarness(const QByteArray& config_text = {},
                         const QString& resource_dir = source_resources(),
-                        const QByteArray& settings_text = {}) {
+                        const QByteArray& settings_text = {}, const QString& files_refused = {},
+                        const std::function<void(const QString& dir)>& prepare = {}) {
+        if (prepare) prepare(dir.path());
         if (!config_text.isEmpty()) write_config(config_text);
         if (!settings_text.isEmpty()) {
             QFile f(dir.filePath(QStringLiteral("trelvo_settings.json")));
@@ -50,7 +55,8 @@ struct AppHarness {
         dialogs = dl.get();
         app = std::make_unique<CrosshairApp>(
             root, AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir, std::move(kh),
-                              std::move(as), std::move(aw)});
+                              std::move(as), std::move(aw), files_refused, QString(),
+                              files_refused});
         root.show();
         root.activateWindow();
         (void)QTest::qWaitForWindowActive(&root);

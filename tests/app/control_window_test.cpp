@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QWindow>
 #include <algorithm>
 
 #include "app/help_window.h"
+#include "settings/settings_window.h"
 #include "app_harness.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
@@ -255,6 +259,90 @@ TEST(SaveAllProfiles, AFailedWriteShowsTheErrorAndKeepsTheLiveStateWrittenBack) 
               QString("Failed to save configuration.\nError: ").size());
     EXPECT_EQ(h.app->save_btn->text(), "💾 SAVE ALL PROFILES");
     EXPECT_EQ(h.app->profiles.find("Default")->json()["active_slots"].size(), 7u);
+}
+
+// A link in the configuration file's place: the question names it and its target, the save
+// replaces the link with a file of its own, and the target is neither written nor copied.
+struct LinkedConfigCase {
+    const char* name;
+    QByteArray target_text;  // empty: the link dangles
+    bool kept_as_backup;     // the start could not read through it
+};
+
+void PrintTo(const LinkedConfigCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkedConfig : public testing::TestWithParam<LinkedConfigCase> {};
+
+TEST_P(LinkedConfig, IsNamedInTheQuestionAndReplacedWithoutTouchingItsTarget) {
+    const LinkedConfigCase& c = GetParam();
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("players_file");
+    if (!c.target_text.isEmpty()) {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.target_text);
+    }
+    bool planted = false;
+    AppHarness h({}, source_resources(), {}, {}, [&](const QString& dir) {
+        planted = QFile::link(target, dir + "/trelvo_config.json");
+    });
+    ASSERT_TRUE(planted);
+    const QString path = h.dir.filePath("trelvo_config.json");
+    h.dialogs->yes_no_answers = {true};
+    h.app->save_btn->click();
+
+    ASSERT_EQ(h.dialogs->questions.size(), 1u);
+    const QString question = h.dialogs->questions[0].text;
+    EXPECT_TRUE(question.contains("is a link to:\n" + target)) << question.toStdString();
+    EXPECT_TRUE(question.contains("the file it links to is not changed")) << question.toStdString();
+    EXPECT_EQ(question.contains("The link is kept as trelvo_config.json.bak."), c.kept_as_backup)
+        << question.toStdString();
+    EXPECT_FALSE(question.contains("delete the old"));
+    EXPECT_TRUE(h.dialogs->errors.empty());
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(h.config_bytes().startsWith(R"({"current_profile": )"));
+    EXPECT_EQ(file_bytes(target), c.target_text);
+    const QFileInfo backup(h.dir.filePath("trelvo_config.json.bak"));
+    EXPECT_EQ(backup.isSymLink(), c.kept_as_backup);
+    if (c.kept_as_backup) {
+        EXPECT_EQ(backup.symLinkTarget(), target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkedConfig,
+    testing::Values(
+        LinkedConfigCase{"to_a_configuration_of_the_players",
+                         R"({"current_profile": "Default", "profiles": {}})", false},
+        LinkedConfigCase{"to_another_file_of_the_players", "root:x:0:0:root:/root:/bin/sh\n",
+                         true},
+        LinkedConfigCase{"dangling", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder the start found unsafe: nothing is written there, each save says why, and the help
+// window says it beside the folder.
+TEST(SaveAllProfiles, AFolderOthersMayWriteInIsNeverWrittenTo) {
+    const QString why = "Every user of this computer may write in the folder /x, so your "
+                        "profiles and settings are not saved in it.";
+    AppHarness h({}, source_resources(), {}, why);
+    h.app->save_btn->click();
+    ASSERT_EQ(h.dialogs->errors.size(), 1u);
+    EXPECT_EQ(h.dialogs->errors[0].text, "Failed to save configuration.\nError: " + why);
+    EXPECT_TRUE(h.dialogs->questions.empty());
+    h.app->settings_btn->click();
+    ASSERT_NE(h.app->settings_window.data(), nullptr);
+    h.app->settings_window->outline()->click();
+    EXPECT_TRUE(h.app->settings_window->status()->text().contains(why))
+        << h.app->settings_window->status()->text().toStdString();
+    EXPECT_TRUE(QDir(h.dir.path()).isEmpty());
+    h.app->settings_window->close();
+
+    h.app->help_btn->click();
+    ASSERT_NE(h.app->help_window, nullptr);
+    const auto* note = h.app->help_window->findChild<QLabel*>("help_files_note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), why);
+    h.app->help_window->close();
 }
 
 }  // namespace

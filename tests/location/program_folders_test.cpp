@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace trelvo::test {
 namespace {
@@ -266,6 +268,195 @@ TEST_P(BlockedFolder, IsReportedWithThePath) {
 
 INSTANTIATE_TEST_SUITE_P(Blocked, BlockedFolder, testing::ValuesIn(blocked_cases),
                          [](const testing::TestParamInfo<BlockedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Who may write in the files' folder, as ssh judges its own.
+struct AccessCase {
+    const char* name;
+    FolderAccess folder;
+    UserIds user;
+    bool refused;
+};
+
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr UserIds ann{1000, 1000};
+
+const AccessCase access_cases[] = {
+    {"own_and_private", {1000, 1000, 0700}, ann, false},
+    {"own_and_readable_by_all", {1000, 1000, 0755}, ann, false},
+    {"own_group_of_the_users_own_writable", {1000, 1000, 0775}, ann, false},
+    {"own_group_of_the_users_own_writable_with_setgid", {1000, 1000, 02775}, ann, false},
+    {"own_but_a_shared_group_may_write", {1000, 100, 0775}, ann, true},
+    {"own_a_shared_group_that_may_only_read", {1000, 100, 0755}, ann, false},
+    {"own_but_everyone_may_write", {1000, 1000, 0777}, ann, true},
+    {"own_everyone_may_write_even_with_the_sticky_bit", {1000, 1000, 01777}, ann, true},
+    {"own_only_others_may_write", {1000, 1000, 0702}, ann, true},
+    {"another_users_private_folder", {1001, 1000, 0700}, ann, true},
+    {"another_users_world_writable_folder", {1001, 1001, 0777}, ann, true},
+    {"roots_folder_for_a_user", {0, 0, 0755}, ann, true},
+    {"roots_folder_for_root", {0, 0, 0700}, {0, 0}, false},
+};
+
+class FolderAccessRule : public testing::TestWithParam<AccessCase> {};
+
+TEST_P(FolderAccessRule, RefusesWhatOthersMayWriteIn) {
+    const AccessCase& c = GetParam();
+    const std::optional<QString> why =
+        unsafe_folder_reason(c.folder, c.user, QStringLiteral("/home/ann/.config/trelvo"));
+    EXPECT_EQ(why.has_value(), c.refused) << (why ? why->toStdString() : "");
+    if (why) {
+        EXPECT_TRUE(why->contains("/home/ann/.config/trelvo")) << why->toStdString();
+        EXPECT_TRUE(why->contains("not saved")) << why->toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderAccessRule, testing::ValuesIn(access_cases),
+                         [](const testing::TestParamInfo<AccessCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same rule on real folders. The tests run as root here: another owner is an unused uid.
+struct RealFolderCase {
+    const char* name;
+    mode_t mode;
+    bool other_owner;
+    bool through_link;
+    bool refused;
+};
+
+void PrintTo(const RealFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class RealFolder : public testing::TestWithParam<RealFolderCase> {};
+
+TEST_P(RealFolder, IsJudgedByItsOwnerAndMode) {
+    const RealFolderCase& c = GetParam();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath("shared");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QByteArray native = QFile::encodeName(folder);
+    ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+    if (c.other_owner) {
+        const uid_t unused = ::geteuid() == 0 ? 54321 : ::geteuid() + 1;
+        if (::chown(native.constData(), unused, unused) != 0)
+            GTEST_FAIL() << "cannot give the folder another owner (run as root)";
+    }
+    QString dir = folder;
+    if (c.through_link) {
+        dir = root.filePath("trelvo");
+        ASSERT_TRUE(QFile::link(folder, dir));
+    }
+    const std::optional<QString> why = files_folder_refusal(dir, dir);
+    EXPECT_EQ(why.has_value(), c.refused) << (why ? why->toStdString() : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RealFolder,
+    testing::Values(RealFolderCase{"private", 0700, false, false, false},
+                    RealFolderCase{"readable_by_all", 0755, false, false, false},
+                    RealFolderCase{"world_writable", 0777, false, false, true},
+                    RealFolderCase{"another_owners", 0700, true, false, true},
+                    RealFolderCase{"link_to_another_owners_world_writable", 0777, true, true, true},
+                    RealFolderCase{"link_to_a_private_one", 0700, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy in a folder that takes no files (Program Files, a guarded folder) and the per-user
+// folder the system offers.
+struct UnwritableCase {
+    const char* name;
+    const char* exe_dir;
+    std::vector<const char*> files;      // regular files that exist
+    bool exe_dir_takes_files;
+    const char* per_user_dir;            // empty: the system has none
+    bool per_user_exists;
+    const char* data_dir;
+    std::vector<const char*> carried;
+    bool announce;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* zip_icon = "C:/Program Files/Trelvo/resources/logo.ico";
+constexpr const char* zip_dir = "C:/Program Files/Trelvo";
+constexpr const char* local = "C:/Users/ann/AppData/Local/Trelvo Crosshair";
+
+const UnwritableCase unwritable_cases[] = {
+    {"writable_folder_stays", zip_dir, {zip_icon}, true, local, false, zip_dir, {}, false},
+    {"first_start_moves_and_carries_the_profiles",
+     zip_dir,
+     {zip_icon, "C:/Program Files/Trelvo/trelvo_config.json"},
+     false, local, false, local,
+     {"C:/Program Files/Trelvo/trelvo_config.json"}, true},
+    {"settings_go_along_too",
+     zip_dir,
+     {zip_icon, "C:/Program Files/Trelvo/trelvo_config.json",
+      "C:/Program Files/Trelvo/trelvo_settings.json"},
+     false, local, false, local,
+     {"C:/Program Files/Trelvo/trelvo_config.json",
+      "C:/Program Files/Trelvo/trelvo_settings.json"},
+     true},
+    {"nothing_to_carry", zip_dir, {zip_icon}, false, local, false, local, {}, true},
+    {"later_starts_keep_the_per_user_copy_and_say_nothing",
+     zip_dir,
+     {zip_icon, "C:/Program Files/Trelvo/trelvo_config.json",
+      "C:/Users/ann/AppData/Local/Trelvo Crosshair/trelvo_config.json"},
+     false, local, true, local, {}, false},
+    {"a_later_start_carries_what_is_missing_there",
+     zip_dir,
+     {zip_icon, "C:/Program Files/Trelvo/trelvo_settings.json",
+      "C:/Users/ann/AppData/Local/Trelvo Crosshair/trelvo_config.json"},
+     false, local, true, local, {"C:/Program Files/Trelvo/trelvo_settings.json"}, false},
+    {"the_executable_alone_moves_too", "C:/Program Files/Trelvo", {}, false, local, false, local,
+     {}, true},
+    {"no_per_user_folder_keeps_the_own_one", zip_dir, {zip_icon}, false, "", false, zip_dir, {},
+     false},
+    {"installed_keeps_its_config_folder",
+     "/usr/bin",
+     {installed_icon},
+     false, "/home/ann/.local/share/x", false, "/home/ann/.config/trelvo", {}, false},
+};
+
+class UnwritableFolder : public testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableFolder, MovesToThePerUserFolder) {
+    const UnwritableCase& c = GetParam();
+    QSet<QString> files;
+    for (const char* f : c.files) files.insert(QString::fromUtf8(f));
+    const QString exe_dir = QString::fromUtf8(c.exe_dir);
+    std::vector<QString> asked;
+    const ProgramFolders got = program_folders({
+        .exe_dir = exe_dir,
+        .working_dir = QString::fromUtf8(cwd),
+        .env = [](const QString& name) {
+            return name == "HOME" ? QStringLiteral("/home/ann") : QString();
+        },
+        .is_file = [&](const QString& path) { return files.contains(path); },
+        .takes_files = [&](const QString& dir) {
+            asked.push_back(dir);
+            return c.exe_dir_takes_files;
+        },
+        .per_user_dir = QString::fromUtf8(c.per_user_dir),
+        .exists = [&](const QString& path) {
+            return c.per_user_exists && path == QString::fromUtf8(c.per_user_dir);
+        },
+    });
+    EXPECT_EQ(got.data_dir.toStdString(), c.data_dir);
+    QStringList carried;
+    for (const char* f : c.carried) carried << QString::fromUtf8(f);
+    EXPECT_EQ(got.carried_files, carried);
+    EXPECT_EQ(got.announce, c.announce);
+    const bool moved = got.data_dir != exe_dir && got.layout != Layout::installed;
+    EXPECT_EQ(got.moved, moved);
+    EXPECT_EQ(!got.note.isEmpty(), moved) << got.note.toStdString();
+    if (moved) {
+        EXPECT_TRUE(got.note.contains(QDir::toNativeSeparators(exe_dir)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnwritableFolder, testing::ValuesIn(unwritable_cases),
+                         [](const testing::TestParamInfo<UnwritableCase>& info) {
                              return std::string(info.param.name);
                          });
 

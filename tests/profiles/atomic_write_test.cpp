@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 
 #include "profiles/config_file.h"
 #include "profiles_test_support.h"
@@ -107,6 +109,124 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnwritableTarget,
     testing::Values(UnwritableCase{"missing_folder", "no_such_folder/trelvo_config.json", nullptr},
                     UnwritableCase{"target_is_a_folder", "taken", "taken"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A link in the file's place, planted or not: the write replaces the link itself, and what it
+// points to is never opened, whether it is a file of the user's, one the user cannot write,
+// a folder, or nothing.
+enum class Target { file, read_only_file, folder, nothing };
+
+struct LinkCase {
+    const char* name;
+    Target target;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkInPlace : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkInPlace, IsReplacedByTheNewFileAndItsTargetIsLeftAlone) {
+    QTemporaryDir dir, elsewhere;
+    const QString path = dir.filePath(config_file_name);
+    const QString target = elsewhere.filePath("target");
+    const std::string target_text = "someone else's text\n";
+    switch (GetParam().target) {
+        case Target::file:
+        case Target::read_only_file:
+            ASSERT_TRUE(test::write_bytes(target, target_text));
+            if (GetParam().target == Target::read_only_file) {
+                ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner));
+            }
+            break;
+        case Target::folder: ASSERT_TRUE(QDir().mkdir(target)); break;
+        case Target::nothing: break;
+    }
+    ASSERT_TRUE(QFile::link(target, path));
+    const std::string text = config_text(builtin_profile_table(), default_profile_name);
+
+    ASSERT_EQ(write_file_atomically(path, text), std::nullopt);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(test::read_bytes(path), text);
+    EXPECT_EQ(entries(dir.path()), QStringList{config_file_name});
+    switch (GetParam().target) {
+        case Target::file:
+        case Target::read_only_file: EXPECT_EQ(test::read_bytes(target), target_text); break;
+        case Target::folder: EXPECT_TRUE(entries(target).isEmpty()); break;
+        case Target::nothing: EXPECT_FALSE(QFileInfo::exists(target)); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkInPlace,
+                         testing::Values(LinkCase{"to_a_file_of_the_users", Target::file},
+                                         LinkCase{"to_a_file_the_user_cannot_write",
+                                                  Target::read_only_file},
+                                         LinkCase{"to_a_folder", Target::folder},
+                                         LinkCase{"dangling", Target::nothing}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a backup keeps of the entry at the path: a copy of a small regular file, the entry
+// itself moved for anything else, and never a byte read through a link.
+struct BackupCase {
+    const char* name;
+    std::function<bool(const QString& path, const QString& elsewhere)> make;
+    bool copied;  // else moved: nothing is left at the path
+};
+
+void PrintTo(const BackupCase& c, std::ostream* os) { *os << c.name; }
+
+class Backup : public testing::TestWithParam<BackupCase> {};
+
+constexpr qint64 copy_limit = 1000;
+
+TEST_P(Backup, CopiesOnlyASmallRegularFileAndMovesAnythingElse) {
+    QTemporaryDir dir, elsewhere;
+    const QString path = dir.filePath(config_file_name);
+    const QString backup = path + ".bak";
+    ASSERT_TRUE(GetParam().make(path, elsewhere.path()));
+    const QFileInfo before(path);
+    const bool was_link = before.isSymLink();
+    const QString link_target = before.symLinkTarget();
+    const QStringList elsewhere_before = entries(elsewhere.path());
+
+    ASSERT_EQ(keep_backup(path, backup, copy_limit), std::nullopt);
+    EXPECT_EQ(entry_exists(path), GetParam().copied);
+    EXPECT_EQ(QFileInfo(backup).isSymLink(), was_link);
+    if (was_link) {
+        EXPECT_EQ(QFileInfo(backup).symLinkTarget(), link_target);
+    }
+    EXPECT_EQ(entries(elsewhere.path()), elsewhere_before);
+    if (GetParam().copied) {
+        EXPECT_EQ(test::read_bytes(backup), test::read_bytes(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Backup,
+    testing::Values(
+        BackupCase{"small_file_is_copied",
+                   [](const QString& p, const QString&) { return test::write_bytes(p, "{x"); },
+                   true},
+        BackupCase{"file_at_the_limit_is_copied",
+                   [](const QString& p, const QString&) {
+                       return test::write_bytes(p, std::string(size_t(copy_limit), 'x'));
+                   },
+                   true},
+        BackupCase{"file_over_the_limit_is_moved",
+                   [](const QString& p, const QString&) {
+                       return test::write_bytes(p, std::string(size_t(copy_limit) + 1, 'x'));
+                   },
+                   false},
+        BackupCase{"link_to_a_small_file_is_moved_not_read",
+                   [](const QString& p, const QString& e) {
+                       return test::write_bytes(e + "/secret", "private") &&
+                              QFile::link(e + "/secret", p);
+                   },
+                   false},
+        BackupCase{"dangling_link_is_moved",
+                   [](const QString& p, const QString& e) {
+                       return QFile::link(e + "/gone", p);
+                   },
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

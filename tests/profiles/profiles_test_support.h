@@ -74,9 +74,10 @@ inline std::string read_bytes(const QString& path) {
     return file.readAll().toStdString();
 }
 
-inline void write_bytes(const QString& path, const std::string& bytes) {
+inline bool write_bytes(const QString& path, const std::string& bytes) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes.data(), qint64(bytes.size()));
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
 inline QStringList names_of(const ProfileTable& table) {
