@@ -88,8 +88,9 @@ ProgramFolders program_folders(const FolderInputs& in) {
 
 ProgramFolders this_programs_folders() {
     const auto is_file = [](const QString& path) { return QFileInfo(path).isFile(); };
-    return program_folders({
-        .exe_dir = QCoreApplication::applicationDirPath(),
+    const NamedFolder exe_dir = executable_folder();
+    ProgramFolders folders = program_folders({
+        .exe_dir = exe_dir.path.isEmpty() ? QCoreApplication::applicationDirPath() : exe_dir.path,
         .working_dir = QDir::currentPath(),
         .env =
             [](const QString& name) {
@@ -100,6 +101,9 @@ ProgramFolders this_programs_folders() {
         .per_user_dir = per_user_files_folder(),
         .exists = [](const QString& path) { return QFileInfo::exists(path); },
     });
+    if (exe_dir.path != exe_dir.shown && folders.data_dir == QDir::cleanPath(exe_dir.path))
+        folders.data_dir_shown = exe_dir.shown;
+    return folders;
 }
 
 std::optional<QString> unsafe_folder_reason(const FolderAccess& folder, const UserIds& user,

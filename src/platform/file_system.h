@@ -26,6 +26,26 @@ std::optional<QString> replace_with_file(const QString& path, const QByteArray& 
 /// Moves the entry at from (a link itself, never its target) to to, which must name nothing.
 std::optional<QString> move_entry(const QString& from, const QString& to);
 
+/// A folder as the file calls can name it, and as the player reads it.
+struct NamedFolder {
+    QString path;   ///< a name every file call takes
+    QString shown;  ///< the folder's own name, with what is no text replaced
+};
+
+/// The folder of the running executable, found from the bytes of its path (on Linux,
+/// /proc/self/exe), so that a folder whose name is not text in the system's encoding (a
+/// Latin-1 name under UTF-8) still holds the program's files: such a folder is opened once
+/// and named through the descriptor the process keeps open for it.
+NamedFolder executable_folder();
+
+/// The folder at the native path (its bytes): its own name when that decodes and encodes
+/// back the same, else the name of a descriptor kept open for it; empty when it cannot be
+/// opened.
+NamedFolder folder_from_native(const QByteArray& native);
+
+/// The running executable's path as the system has it: its bytes on Linux, UTF-8 on Windows.
+QByteArray executable_native_path();
+
 /// Who may write in a folder, where the system keeps an owner and a mode for it (Linux).
 struct FolderAccess {
     unsigned owner = 0;  ///< user id

@@ -460,5 +460,39 @@ INSTANTIATE_TEST_SUITE_P(Table, UnwritableFolder, testing::ValuesIn(unwritable_c
                              return std::string(info.param.name);
                          });
 
+// A folder whose name is not UTF-8 (a Latin-1 "Spiele Über" under a UTF-8 locale): named
+// through a descriptor, it takes the program's files all the same, and the player reads its
+// own name.
+TEST(NamedFolder, ANameThatIsNotTextIsReachedThroughItsDescriptor) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray native = QFile::encodeName(root.path()) + "/Spiele \xdc" "ber";
+    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+
+    const NamedFolder folder = folder_from_native(native);
+    ASSERT_FALSE(folder.path.isEmpty());
+    EXPECT_TRUE(folder.path.startsWith("/proc/self/fd/")) << folder.path.toStdString();
+    EXPECT_TRUE(folder.shown.endsWith(QStringLiteral("/Spiele \uFFFDber")))
+        << folder.shown.toStdString();
+    ASSERT_EQ(replace_with_file(QDir(folder.path).filePath("trelvo_config.json"), "{}"),
+              std::nullopt);
+    const QByteArray file = native + "/trelvo_config.json";
+    struct stat info {};
+    ASSERT_EQ(::stat(file.constData(), &info), 0) << "the file did not land in the folder";
+    EXPECT_EQ(info.st_size, 2);
+    EXPECT_EQ(files_folder_refusal(folder.path, folder.shown), std::nullopt);
+    EXPECT_EQ(make_private_folder(folder.path), std::nullopt);
+}
+
+TEST(NamedFolder, AFolderNamedInTextIsItsOwnName) {
+    QTemporaryDir root;
+    const QByteArray native = QFile::encodeName(root.path()) + "/Spiele \xc3\x9c" "ber";
+    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+    const NamedFolder folder = folder_from_native(native);
+    EXPECT_EQ(folder.path, root.path() + QStringLiteral("/Spiele Über"));
+    EXPECT_EQ(folder.shown, folder.path);
+    EXPECT_TRUE(folder_from_native(native + "/missing\xff").path.isEmpty());
+}
+
 }  // namespace
 }  // namespace trelvo::test

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace trelvo {
@@ -86,6 +87,71 @@ TEST(XdgAutostart, AFolderThatCannotBeMadeIsAFailureWithItsName) {
     EXPECT_TRUE(failure->contains(QStringLiteral("autostart"))) << qPrintable(*failure);
     EXPECT_FALSE(autostart.enabled());
     EXPECT_FALSE(XdgAutostart({}, QStringLiteral("/x")).set_enabled(true) == std::nullopt);
+}
+
+// Paths that no desktop entry carries to every desktop: refused with the reason, and nothing
+// written, not even the autostart folder.
+struct RefusedPathCase {
+    const char* name;
+    QByteArray exe;
+    const char* reason_mentions;
+};
+
+void PrintTo(const RefusedPathCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedPath : public testing::TestWithParam<RefusedPathCase> {};
+
+TEST_P(RefusedPath, IsRefusedWithTheReasonAndNothingIsWritten) {
+    const RefusedPathCase& c = GetParam();
+    QTemporaryDir home;
+    const QString path = autostart_entry_path({}, home.path());
+    XdgAutostart autostart(path, c.exe);
+    const std::optional<QString> failure = autostart.set_enabled(true);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->contains(QLatin1String(c.reason_mentions))) << failure->toStdString();
+    EXPECT_FALSE(autostart.enabled());
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+    EXPECT_EQ(exec_path_refusal(c.exe), failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedPath,
+    testing::Values(RefusedPathCase{"latin1_folder", "/home/ann/Spiele \xdc" "ber/trelvo", "UTF-8"},
+                    RefusedPathCase{"tab", "/home/ann/a\tb/trelvo", "control character"},
+                    RefusedPathCase{"u0001", "/home/ann/a\x01" "b/trelvo", "control character"},
+                    RefusedPathCase{"line_break", "/home/ann/a\nb/trelvo", "control character"},
+                    RefusedPathCase{"delete", "/home/ann/a\x7f" "b/trelvo", "control character"},
+                    RefusedPathCase{"percent", "/home/ann/100%/trelvo", "'%'"},
+                    RefusedPathCase{"field_code", "/home/ann/%u/trelvo", "'%'"},
+                    RefusedPathCase{"unknown", "", "does not tell"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XdgAutostart, PathsThatEntriesCarryAreNotRefused) {
+    for (const char* exe : {"/usr/bin/trelvo-crosshair", "/home/ann/My Games/trelvo",
+                            "/opt/l\xc3\xa9on/$x`y`\"z\"\\w/trelvo", "/opt/\xf0\x9f\x8e\xaf/t"}) {
+        EXPECT_EQ(exec_path_refusal(exe), std::nullopt) << exe;
+    }
+}
+
+// A link where the entry goes is replaced by the entry, its target left as it was.
+TEST(XdgAutostart, ALinkInTheEntrysPlaceIsReplacedNotWrittenThrough) {
+    QTemporaryDir home, elsewhere;
+    const QString path = autostart_entry_path({}, home.path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const QString target = elsewhere.filePath("bashrc");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("export X=1\n");
+    }
+    ASSERT_TRUE(QFile::link(target, path));
+    XdgAutostart autostart(path, QStringLiteral("/opt/trelvo/trelvo_crosshair"));
+    ASSERT_EQ(autostart.set_enabled(true), std::nullopt);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(autostart.enabled());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "export X=1\n");
 }
 
 }  // namespace

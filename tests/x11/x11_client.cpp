@@ -162,6 +162,19 @@ std::optional<XWindow> X11Client::find_named(const char* title) const {
     return std::nullopt;
 }
 
+bool X11Client::has_property(XWindow w, const char* property) const {
+    const Atom atom = XInternAtom(dpy_, property, True);
+    if (atom == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(dpy_, w, atom, 0, 1, False, AnyPropertyType, &type,
+                                          &format, &items, &after, &data);
+    if (data) XFree(data);
+    return status == Success && type != None;
+}
+
 void X11Client::destroy(XWindow w) {
     XDestroyWindow(dpy_, w);
     XSync(dpy_, False);

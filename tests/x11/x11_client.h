@@ -53,6 +53,8 @@ public:
     void request_close(XWindow w);
     /// The first window, at any depth, whose title is title.
     std::optional<XWindow> find_named(const char* title) const;
+    /// Whether w carries the property named property (as _NET_WM_ICON for an icon).
+    bool has_property(XWindow w, const char* property) const;
     void destroy(XWindow w);
 
     /// The window's own area in root coordinates; nothing when the window is gone.

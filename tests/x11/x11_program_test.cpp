@@ -8,11 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <csignal>
 #include <map>
 #include <memory>
+#include <filesystem>
+#include <fstream>
 
+#include "source_tree.h"
 #include "x11_client.h"
 
 // Xlib last: its macros clash with Qt's names.
@@ -214,6 +218,53 @@ TEST_F(SecondStart, TakingOverEndsTheFirstCopyAndGoesOn) {
     EXPECT_EQ(third->readAllStandardError(), QByteArray()) << "the third start was not answered";
     EXPECT_TRUE(wait_without_events([&] { return control_window_shown(); }));
     EXPECT_EQ(second->state(), QProcess::Running);
+}
+
+// The program in a folder whose name is not UTF-8 (Latin-1 "Spiele Über" under a UTF-8
+// locale), started from another folder: it reads the profiles beside itself, shows its icon,
+// and its autostart, asked for by the settings file, says why it cannot be and writes nothing.
+TEST(ProgramInAFolderNamedInLatin1, FindsItsFilesAndIconAndRefusesAutostart) {
+    X11Client client;
+    ASSERT_TRUE(client.connected());
+    QTemporaryDir root, cwd, config_home;
+    const std::filesystem::path folder =
+        std::filesystem::path(QFile::encodeName(root.path()).toStdString()) / "Spiele \xdc" "ber";
+    std::filesystem::create_directories(folder / "resources");
+    std::filesystem::copy_file(TRELVO_PROGRAM, folder / "trelvo_crosshair");
+    std::filesystem::copy_file(QFile::encodeName(source_dir() + "/resources/logo.ico").toStdString(),
+                               folder / "resources/logo.ico");
+    const auto put = [&](const char* name, const QByteArray& text) {
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(text.constData(), text.size());
+    };
+    put("trelvo_config.json", config_in("#ff0000"));
+    put("trelvo_settings.json", R"({"autostart": true})");
+
+    QProcess process;
+    process.setWorkingDirectory(cwd.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config_home.path());
+    process.setProcessEnvironment(env);
+    // The folder's name cannot be given as text: the shell makes its byte from an octal escape.
+    process.start("/bin/sh", {"-c", R"(exec "$0/$(printf 'Spiele \334ber')/trelvo_crosshair")",
+                              root.path()});
+    ASSERT_TRUE(process.waitForStarted());
+    const QSize s = client.screen_size();
+    const QPoint centre(s.width() / 2, s.height() / 2);
+    EXPECT_TRUE(wait_without_events([&] { return client.pixel(centre) == 0xFF0000u; }, 10000))
+        << "the profiles beside the executable were not read";
+    std::optional<XWindow> window;
+    EXPECT_TRUE(wait_without_events([&] {
+        window = client.find_named("Trelvo Crosshair");
+        return window && client.has_property(*window, "_NET_WM_ICON");
+    }, 10000)) << "the control window has no icon";
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains("not UTF-8")) << errors.toStdString();
+    EXPECT_TRUE(QDir(config_home.path()).isEmpty()) << "an autostart entry was written";
+    EXPECT_TRUE(QDir(cwd.path()).isEmpty()) << "a file landed in the working folder";
 }
 
 }  // namespace

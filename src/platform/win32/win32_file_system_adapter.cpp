@@ -1,4 +1,5 @@
 // The Qt side of the Windows core's file calls.
+#include <QCoreApplication>
 #include <QDir>
 
 #include "platform/file_system.h"
@@ -41,6 +42,19 @@ std::optional<FolderAccess> folder_access(const QString&) { return std::nullopt;
 UserIds current_user() { return {}; }
 
 bool folder_takes_files(const QString& dir) { return win32::folder_takes_files(wide(dir)); }
+
+NamedFolder executable_folder() {
+    // Windows names files in UTF-16: every path is text.
+    const QString dir = QCoreApplication::applicationDirPath();
+    return {dir, dir};
+}
+
+NamedFolder folder_from_native(const QByteArray& native) {
+    const QString dir = QString::fromUtf8(native);
+    return {dir, dir};
+}
+
+QByteArray executable_native_path() { return QCoreApplication::applicationFilePath().toUtf8(); }
 
 QString per_user_files_folder() {
     const std::optional<std::wstring> base = win32::local_app_data();

@@ -124,4 +124,35 @@ bool folder_takes_files(const QString& dir) {
 
 QString per_user_files_folder() { return {}; }
 
+QByteArray executable_native_path() {
+    QByteArray bytes(4096, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", bytes.data(), size_t(bytes.size()));
+        if (n < 0) return {};
+        if (n < bytes.size()) {
+            bytes.truncate(n);
+            return bytes;
+        }
+        bytes.resize(bytes.size() * 2);
+    }
+}
+
+NamedFolder folder_from_native(const QByteArray& native) {
+    const QString decoded = QFile::decodeName(native);
+    if (QFile::encodeName(decoded) == native) return {decoded, decoded};
+    // Qt's file calls take text; this name is none. The kernel names an open folder by its
+    // descriptor too, and that name is plain ASCII. Kept open for the life of the process,
+    // never handed to a child.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    return {QStringLiteral("/proc/self/fd/%1").arg(fd), decoded};
+}
+
+NamedFolder executable_folder() {
+    const QByteArray exe = executable_native_path();
+    const qsizetype slash = exe.lastIndexOf('/');
+    if (slash < 0) return {};
+    return folder_from_native(slash == 0 ? QByteArray("/") : exe.left(slash));
+}
+
 }  // namespace trelvo

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QUtf8StringView>
+
+#include "platform/file_system.h"
 
 namespace trelvo {
 
@@ -56,9 +58,28 @@ QString autostart_entry(const QString& exe) {
         .arg(exec_argument(exe));
 }
 
+std::optional<QString> exec_path_refusal(const QByteArray& exe) {
+    if (exe.isEmpty()) return QStringLiteral("The system does not tell where this program is");
+    if (!QUtf8StringView(exe).isValidUtf8()) {
+        return QStringLiteral(
+            "The name of the program's folder is not UTF-8 text, which a desktop entry cannot "
+            "hold, so it cannot start at login from there. Move it to a folder whose name is "
+            "plain text.");
+    }
+    for (const char c : exe) {
+        if ((c >= 0 && c < 0x20) || c == 0x7F || c == '%') {
+            return QStringLiteral(
+                "The program's path holds a control character (a tab, say) or a '%', which "
+                "desktops cannot start from a desktop entry, so it cannot start at login from "
+                "there. Move it to a folder whose name has none.");
+        }
+    }
+    return std::nullopt;
+}
+
 bool XdgAutostart::enabled() const {
     QFile f(path_);
-    if (path_.isEmpty() || !QFileInfo(path_).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+    if (refusal_ || path_.isEmpty() || !QFileInfo(path_).isFile() || !f.open(QIODevice::ReadOnly)) return false;
     return f.read(max_entry_bytes) == autostart_entry(exe_).toUtf8();
 }
 
@@ -72,20 +93,19 @@ std::optional<QString> XdgAutostart::set_enabled(bool on) {
             return QStringLiteral("Could not remove %1: %2").arg(path_, f.errorString());
         return std::nullopt;
     }
+    if (refusal_) return refusal_;
     const QString dir = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(dir)) return QStringLiteral("Could not make the folder %1").arg(dir);
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not write %1: %2").arg(path_, f.errorString());
-    f.write(autostart_entry(exe_).toUtf8());
-    if (!f.commit()) return QStringLiteral("Could not write %1: %2").arg(path_, f.errorString());
+    // A link in the entry's place is replaced, never written through.
+    if (const std::optional<QString> error = replace_with_file(path_, autostart_entry(exe_).toUtf8()))
+        return QStringLiteral("Could not write %1: %2").arg(path_, *error);
     return std::nullopt;
 }
 
 std::unique_ptr<Autostart> make_autostart() {
     return std::make_unique<XdgAutostart>(
         autostart_entry_path(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath()),
-        QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+        executable_native_path());
 }
 
 }  // namespace trelvo

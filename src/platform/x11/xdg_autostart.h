@@ -21,16 +21,26 @@ QString exec_argument(const QString& exe);
 /// The whole desktop entry that starts exe.
 QString autostart_entry(const QString& exe);
 
+/// Why no desktop entry can start the executable whose path has the bytes exe: a name that
+/// is not UTF-8 (entries are UTF-8 text), or one with a control character (a tab, U+0001) or
+/// a '%', which the rules allow only escaped and which desktops then fail to start. None when
+/// an entry can.
+std::optional<QString> exec_path_refusal(const QByteArray& exe);
+
 /// The entry at path for the executable at exe.
 class XdgAutostart final : public Autostart {
 public:
-    XdgAutostart(QString path, QString exe) : path_(std::move(path)), exe_(std::move(exe)) {}
+    XdgAutostart(QString path, const QString& exe) : XdgAutostart(std::move(path), exe.toUtf8()) {}
+    /// exe as the bytes of its path.
+    XdgAutostart(QString path, QByteArray exe)
+        : path_(std::move(path)), exe_(QString::fromUtf8(exe)), refusal_(exec_path_refusal(exe)) {}
 
     bool enabled() const override;
     std::optional<QString> set_enabled(bool on) override;
 
 private:
     QString path_, exe_;
+    std::optional<QString> refusal_;
 };
 
 }  // namespace trelvo
