@@ -33,7 +33,9 @@ void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
             show_without_focus(*studio_window);
     }
     studio_window->raise();
-    if (player_is_here) studio_window->activateWindow();
+    // A studio shown above the game waits for the player's click: a window that does not
+    // accept the focus cannot be activated, and asking only makes Qt warn, once a press.
+    if (player_is_here && !waits_for_click(*studio_window)) studio_window->activateWindow();
 }
 
 void CrosshairApp::apply_studio_image(SlotNumber slot, const std::optional<QImage>& image) {

@@ -267,6 +267,52 @@ TEST(StudioWindow, TheHotkeyOfAnEmptyCustomSlotOpensItsStudioAndOtherHotkeysStil
     EXPECT_EQ(s->layers().names(), QStringList{"Dot 1"});
 }
 
+// Qt's warnings while a test runs, by their text.
+class WarningLog {
+public:
+    WarningLog() {
+        lines_ = &lines;
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            lines_->push_back(m);
+        });
+    }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    int count(const QString& part) const {
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const QString& line) { return line.contains(part); }));
+    }
+    std::vector<QString> lines;
+
+private:
+    static inline std::vector<QString>* lines_ = nullptr;
+    QtMessageHandler previous_;
+};
+
+// The studio opened above the game waits for a click; the key of its empty slot pressed again
+// while the player is in the program raises it without asking Qt to activate it.
+TEST(StudioWindow, TheKeyPressedAgainOverAStudioThatWaitsForAClickLogsNothing) {
+    AppHarness h;
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_TRUE(wait_until([] { return QApplication::activeWindow() == nullptr; }));
+    h.hook->press("6");
+    ASSERT_TRUE(wait_until([&] { return open_studios(h).size() == 1; }));
+    StudioWindow* s = the_studio(h);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waits_for_click(*s));
+
+    h.root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.root));
+    WarningLog log;
+    for (int i = 0; i < 20; ++i) {
+        h.hook->press("6");
+        QTest::qWait(5);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(log.count("requestActivate"), 0) << log.lines.front().toStdString();
+    EXPECT_EQ(open_studios(h), std::vector<StudioWindow*>{s});
+    EXPECT_TRUE(waits_for_click(*s));
+}
+
 // One studio at a time: a second request leaves the open one and its layers as they are, and
 // a studio opened later starts afresh in a window of its own.
 TEST(StudioWindow, ASecondOpeningKeepsTheOpenStudio) {
