@@ -1,7 +1,11 @@
 // The settings file's text through a load, a save and a load again. Beyond not crashing: a
 // text that is no JSON object is refused as a whole; any other gives settings the file can
 // hold, and what is saved reads again, without notes, to the same settings and the same kept
-// members, and saves again to the same bytes.
+// members (their names as written included), and saves again to the same bytes. The kept
+// members, names and values alike, are parts of the text and cost no more than it, and what
+// is written grows by no more than the six known members and a line for each kept one, so
+// that a file within the reader's bound is written back within it unless its members are
+// packed tighter than one a line.
 #include "fuzz_support.h"
 #include "settings/settings_text.h"
 
@@ -14,12 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Settings& settings = loaded->settings;
     require(!settings.pause_key || !pause_key_error(*settings.pause_key));
     require(!centre_on_error(settings.centre_on));
-    // The kept members are parts of the text: they cost no more than it does.
     size_t kept_bytes = 0;
-    for (const UnknownMember& member : loaded->unknown) kept_bytes += member.value.size();
+    for (const UnknownMember& member : loaded->unknown) {
+        require(text.find(member.name_text) != std::string_view::npos);
+        require(text.find(member.value) != std::string_view::npos);
+        kept_bytes += member.name_text.size() + member.value.size();
+    }
     require(kept_bytes <= size);
 
     const std::string saved = settings_text(settings, loaded->unknown);
+    require(!saved.starts_with("\xef\xbb\xbf"));
+    // The known members as the program writes them: a screen's name of 256 UTF-16 units,
+    // each a \u escape, is the longest.
+    constexpr size_t known_bytes = 256 * 6 + 200;
+    require(saved.size() <= kept_bytes + 8 * loaded->unknown.size() + known_bytes);
     const std::optional<SettingsDocument> again = settings_from_text(saved);
     require(again.has_value());
     require(again->settings == settings);
