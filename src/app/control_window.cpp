@@ -246,7 +246,7 @@ void CrosshairApp::save_all_profiles() {
         return;
     std::optional<QString> failure = save_live_state_to_dict();
     if (!failure && !backup.isEmpty()) {
-        failure = keep_backup(config_path, backup, max_file_bytes);
+        failure = keep_backup(config_path, backup, max_backup_copy_bytes);
         if (!failure) config_unread_ = false;
     }
     if (!failure)

@@ -13,6 +13,10 @@ namespace trelvo {
 /// Files larger than this are not read.
 inline constexpr qint64 max_file_bytes = 256LL << 20;
 
+/// A backup copies a file up to this size; a larger one is moved aside instead, so that no
+/// save spends long copying on the UI thread.
+inline constexpr qint64 max_backup_copy_bytes = 1LL << 20;
+
 struct FileRead {
     enum Status { read, missing, unreadable };
     Status status = missing;
