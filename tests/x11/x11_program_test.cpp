@@ -1,6 +1,8 @@
 // The real executable, started as a player would: from another working directory, with its
 // configuration file beside it; ended by its close button or by the system's signals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -266,6 +268,61 @@ TEST(ProgramInAFolderNamedInLatin1, FindsItsFilesAndIconAndRefusesAutostart) {
     EXPECT_TRUE(QDir(config_home.path()).isEmpty()) << "an autostart entry was written";
     EXPECT_TRUE(QDir(cwd.path()).isEmpty()) << "a file landed in the working folder";
 }
+
+// The program in a folder that others may write to: it starts and reads its profiles, says
+// why it will not save there, and writes nothing into it.
+struct UnsafeFolderCase {
+    const char* name;
+    mode_t mode;
+    bool other_owner;
+    const char* reason;
+};
+
+void PrintTo(const UnsafeFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramInAnUnsafeFolder : public testing::TestWithParam<UnsafeFolderCase> {};
+
+TEST_P(ProgramInAnUnsafeFolder, StartsSaysWhyAndWritesNothingThere) {
+    const UnsafeFolderCase& c = GetParam();
+    X11Client client;
+    ASSERT_TRUE(client.connected());
+    QTemporaryDir root, cwd;
+    const QString folder = root.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(folder + "/resources"));
+    ASSERT_TRUE(QFile::copy(TRELVO_PROGRAM, folder + "/trelvo_crosshair"));
+    ASSERT_TRUE(QFile::copy(source_dir() + "/resources/logo.ico", folder + "/resources/logo.ico"));
+    write(folder + "/trelvo_config.json", config_in("#ff0000"));
+    const QByteArray native = QFile::encodeName(folder);
+    ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+    // The tests run as root here: another owner is a user id nobody has.
+    if (c.other_owner) {
+        ASSERT_EQ(::chown(native.constData(), 54321, 54321), 0);
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::NoDotAndDotDot);
+
+    QProcess process;
+    process.setWorkingDirectory(cwd.path());
+    process.start(folder + "/trelvo_crosshair", {});
+    ASSERT_TRUE(process.waitForStarted());
+    const QSize s = client.screen_size();
+    EXPECT_TRUE(wait_without_events(
+        [&] { return client.pixel({s.width() / 2, s.height() / 2}) == 0xFF0000u; }, 10000))
+        << "the program did not start with its profiles";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains(c.reason)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("not saved")) << errors.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgramInAnUnsafeFolder,
+    testing::Values(UnsafeFolderCase{"world_writable", 0777, false, "Every user"},
+                    UnsafeFolderCase{"another_owners", 0755, true, "belongs to another user"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trelvo::test
