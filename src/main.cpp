@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     if (!notices.isEmpty()) {
         QTimer::singleShot(0, &root, [&root, text = notices.join(QStringLiteral("\n\n"))] {
-            auto* box = new QMessageBox(QMessageBox::Information,
-                                        QStringLiteral("Trelvo Crosshair"), text, QMessageBox::Ok,
-                                        &root);
+            auto* box =
+                new QMessageBox(QMessageBox::Information, QStringLiteral("Trelvo Crosshair"), text,
+                                QMessageBox::Ok, &root);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
         });

@@ -1,7 +1,7 @@
 // The control window's widgets, the colour choice and the save button.
 #include <QComboBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -208,10 +208,11 @@ QString overwrite_question(const QString& config_path, const QString& backup) {
     QString text;
     if (link_at(config_path)) {
         // The link is replaced as an entry; the file it names is never written to.
-        text = QStringLiteral("\n\n%1 there is a link to:\n%2\nSaving replaces the link with a "
-                              "file of its own; the file it links to is not changed.")
-                   .arg(config_file_name, QDir::toNativeSeparators(
-                                              QFileInfo(config_path).symLinkTarget()));
+        text = QStringLiteral(
+                   "\n\n%1 there is a link to:\n%2\nSaving replaces the link with a "
+                   "file of its own; the file it links to is not changed.")
+                   .arg(config_file_name,
+                        QDir::toNativeSeparators(QFileInfo(config_path).symLinkTarget()));
         if (!backup.isEmpty())
             text += QStringLiteral(" The link is kept as %1.").arg(QFileInfo(backup).fileName());
         return text + QStringLiteral("\n\nDo you want to save?");
@@ -230,9 +231,9 @@ QString overwrite_question(const QString& config_path, const QString& backup) {
 
 void CrosshairApp::save_all_profiles() {
     if (!services_.files_refused.isEmpty()) {
-        dialogs().show_error(&root, QStringLiteral("Save Error"),
-                             QStringLiteral("Failed to save configuration.\nError: ") +
-                                 services_.files_refused);
+        dialogs().show_error(
+            &root, QStringLiteral("Save Error"),
+            QStringLiteral("Failed to save configuration.\nError: ") + services_.files_refused);
         return;
     }
     // A file the start could not read in full is kept beside the new one, under a name the

@@ -30,9 +30,7 @@ QStringList help_lines() {
     };
 }
 
-QString files_folder_caption() {
-    return QStringLiteral("Your profiles and settings are kept in:");
-}
+QString files_folder_caption() { return QStringLiteral("Your profiles and settings are kept in:"); }
 
 QWidget* make_help_window(QWidget* parent, const QString& files_dir, const QString& files_note) {
     auto* help = new QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint);

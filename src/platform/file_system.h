@@ -18,8 +18,8 @@ EntryKind entry_kind(const QString& path);
 /// beside it, reach the disk, and only then take path's place. Whatever was at path (a file,
 /// a link, a dangling link) is replaced as an entry: a link's target is never opened, and on
 /// any failure path stays as it was and no other file is left behind. On Linux a regular file
-/// of the user's that was there gives the new one its permissions. On Windows a rename that another program's
-/// hold on the file refuses (a virus scanner, a sync client) is tried again for about a
+/// of the user's that was there gives the new one its permissions. On Windows a rename that another
+/// program's hold on the file refuses (a virus scanner, a sync client) is tried again for about a
 /// second. The failure's text on error.
 std::optional<QString> replace_with_file(const QString& path, const QByteArray& bytes);
 

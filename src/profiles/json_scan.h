@@ -17,9 +17,9 @@ namespace trelvo {
 std::optional<std::string> canonical_json(std::string_view json_text);
 
 struct JsonMember {
-    QString name;                 ///< decoded, lone surrogates kept
-    std::string_view name_text;   ///< the name's string literal as written, quotes included
-    std::string_view value;  ///< the value's text, without the whitespace around it
+    QString name;                ///< decoded, lone surrogates kept
+    std::string_view name_text;  ///< the name's string literal as written, quotes included
+    std::string_view value;      ///< the value's text, without the whitespace around it
 };
 
 /// The members of the JSON object json_text, in order; none when json_text is not one JSON

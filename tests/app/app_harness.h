@@ -7,8 +7,8 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <functional>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/control_window.h"
@@ -54,9 +54,9 @@ struct AppHarness {
         hook = kh.get();
         dialogs = dl.get();
         app = std::make_unique<CrosshairApp>(
-            root, AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir, std::move(kh),
-                              std::move(as), std::move(aw), files_refused, QString(),
-                              files_refused});
+            root,
+            AppServices{std::move(fx), std::move(dl), dir.path(), resource_dir, std::move(kh),
+                        std::move(as), std::move(aw), files_refused, QString(), files_refused});
         root.show();
         root.activateWindow();
         (void)QTest::qWaitForWindowActive(&root);

@@ -5,15 +5,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 
 #include "app/help_window.h"
-#include "settings/settings_window.h"
 #include "app_harness.h"
+#include "settings/settings_window.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
 
@@ -311,19 +311,19 @@ TEST_P(LinkedConfig, IsNamedInTheQuestionAndReplacedWithoutTouchingItsTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LinkedConfig,
-    testing::Values(
-        LinkedConfigCase{"to_a_configuration_of_the_players",
-                         R"({"current_profile": "Default", "profiles": {}})", false},
-        LinkedConfigCase{"to_another_file_of_the_players", "root:x:0:0:root:/root:/bin/sh\n",
-                         true},
-        LinkedConfigCase{"dangling", {}, false}),
+    testing::Values(LinkedConfigCase{"to_a_configuration_of_the_players",
+                                     R"({"current_profile": "Default", "profiles": {}})", false},
+                    LinkedConfigCase{"to_another_file_of_the_players",
+                                     "root:x:0:0:root:/root:/bin/sh\n", true},
+                    LinkedConfigCase{"dangling", {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder the start found unsafe: nothing is written there, each save says why, and the help
 // window says it beside the folder.
 TEST(SaveAllProfiles, AFolderOthersMayWriteInIsNeverWrittenTo) {
-    const QString why = "Every user of this computer may write in the folder /x, so your "
-                        "profiles and settings are not saved in it.";
+    const QString why =
+        "Every user of this computer may write in the folder /x, so your "
+        "profiles and settings are not saved in it.";
     AppHarness h({}, source_resources(), {}, why);
     h.app->save_btn->click();
     ASSERT_EQ(h.dialogs->errors.size(), 1u);

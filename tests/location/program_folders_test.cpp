@@ -1,6 +1,8 @@
 #include "location/program_folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +10,6 @@
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace trelvo::test {
 namespace {
@@ -367,9 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct UnwritableCase {
     const char* name;
     const char* exe_dir;
-    std::vector<const char*> files;      // regular files that exist
+    std::vector<const char*> files;  // regular files that exist
     bool exe_dir_takes_files;
-    const char* per_user_dir;            // empty: the system has none
+    const char* per_user_dir;  // empty: the system has none
     bool per_user_exists;
     const char* data_dir;
     std::vector<const char*> carried;
@@ -387,35 +387,70 @@ const UnwritableCase unwritable_cases[] = {
     {"first_start_moves_and_carries_the_profiles",
      zip_dir,
      {zip_icon, "C:/Program Files/Trelvo/trelvo_config.json"},
-     false, local, false, local,
-     {"C:/Program Files/Trelvo/trelvo_config.json"}, true},
+     false,
+     local,
+     false,
+     local,
+     {"C:/Program Files/Trelvo/trelvo_config.json"},
+     true},
     {"settings_go_along_too",
      zip_dir,
      {zip_icon, "C:/Program Files/Trelvo/trelvo_config.json",
       "C:/Program Files/Trelvo/trelvo_settings.json"},
-     false, local, false, local,
-     {"C:/Program Files/Trelvo/trelvo_config.json",
-      "C:/Program Files/Trelvo/trelvo_settings.json"},
+     false,
+     local,
+     false,
+     local,
+     {"C:/Program Files/Trelvo/trelvo_config.json", "C:/Program Files/Trelvo/trelvo_settings.json"},
      true},
     {"nothing_to_carry", zip_dir, {zip_icon}, false, local, false, local, {}, true},
     {"later_starts_keep_the_per_user_copy_and_say_nothing",
      zip_dir,
      {zip_icon, "C:/Program Files/Trelvo/trelvo_config.json",
       "C:/Users/ann/AppData/Local/Trelvo Crosshair/trelvo_config.json"},
-     false, local, true, local, {}, false},
+     false,
+     local,
+     true,
+     local,
+     {},
+     false},
     {"a_later_start_carries_what_is_missing_there",
      zip_dir,
      {zip_icon, "C:/Program Files/Trelvo/trelvo_settings.json",
       "C:/Users/ann/AppData/Local/Trelvo Crosshair/trelvo_config.json"},
-     false, local, true, local, {"C:/Program Files/Trelvo/trelvo_settings.json"}, false},
-    {"the_executable_alone_moves_too", "C:/Program Files/Trelvo", {}, false, local, false, local,
-     {}, true},
-    {"no_per_user_folder_keeps_the_own_one", zip_dir, {zip_icon}, false, "", false, zip_dir, {},
+     false,
+     local,
+     true,
+     local,
+     {"C:/Program Files/Trelvo/trelvo_settings.json"},
+     false},
+    {"the_executable_alone_moves_too",
+     "C:/Program Files/Trelvo",
+     {},
+     false,
+     local,
+     false,
+     local,
+     {},
+     true},
+    {"no_per_user_folder_keeps_the_own_one",
+     zip_dir,
+     {zip_icon},
+     false,
+     "",
+     false,
+     zip_dir,
+     {},
      false},
     {"installed_keeps_its_config_folder",
      "/usr/bin",
      {installed_icon},
-     false, "/home/ann/.local/share/x", false, "/home/ann/.config/trelvo", {}, false},
+     false,
+     "/home/ann/.local/share/x",
+     false,
+     "/home/ann/.config/trelvo",
+     {},
+     false},
 };
 
 class UnwritableFolder : public testing::TestWithParam<UnwritableCase> {};
@@ -429,18 +464,21 @@ TEST_P(UnwritableFolder, MovesToThePerUserFolder) {
     const ProgramFolders got = program_folders({
         .exe_dir = exe_dir,
         .working_dir = QString::fromUtf8(cwd),
-        .env = [](const QString& name) {
-            return name == "HOME" ? QStringLiteral("/home/ann") : QString();
-        },
+        .env =
+            [](const QString& name) {
+                return name == "HOME" ? QStringLiteral("/home/ann") : QString();
+            },
         .is_file = [&](const QString& path) { return files.contains(path); },
-        .takes_files = [&](const QString& dir) {
-            asked.push_back(dir);
-            return c.exe_dir_takes_files;
-        },
+        .takes_files =
+            [&](const QString& dir) {
+                asked.push_back(dir);
+                return c.exe_dir_takes_files;
+            },
         .per_user_dir = QString::fromUtf8(c.per_user_dir),
-        .exists = [&](const QString& path) {
-            return c.per_user_exists && path == QString::fromUtf8(c.per_user_dir);
-        },
+        .exists =
+            [&](const QString& path) {
+                return c.per_user_exists && path == QString::fromUtf8(c.per_user_dir);
+            },
     });
     EXPECT_EQ(got.data_dir.toStdString(), c.data_dir);
     QStringList carried;
@@ -466,7 +504,9 @@ INSTANTIATE_TEST_SUITE_P(Table, UnwritableFolder, testing::ValuesIn(unwritable_c
 TEST(NamedFolder, ANameThatIsNotTextIsReachedThroughItsDescriptor) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QByteArray native = QFile::encodeName(root.path()) + "/Spiele \xdc" "ber";
+    const QByteArray native = QFile::encodeName(root.path()) +
+                              "/Spiele \xdc"
+                              "ber";
     ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
 
     const NamedFolder folder = folder_from_native(native);
@@ -486,7 +526,9 @@ TEST(NamedFolder, ANameThatIsNotTextIsReachedThroughItsDescriptor) {
 
 TEST(NamedFolder, AFolderNamedInTextIsItsOwnName) {
     QTemporaryDir root;
-    const QByteArray native = QFile::encodeName(root.path()) + "/Spiele \xc3\x9c" "ber";
+    const QByteArray native = QFile::encodeName(root.path()) +
+                              "/Spiele \xc3\x9c"
+                              "ber";
     ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
     const NamedFolder folder = folder_from_native(native);
     EXPECT_EQ(folder.path, root.path() + QStringLiteral("/Spiele Über"));

@@ -116,11 +116,20 @@ TEST_P(RefusedPath, IsRefusedWithTheReasonAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedPath,
-    testing::Values(RefusedPathCase{"latin1_folder", "/home/ann/Spiele \xdc" "ber/trelvo", "UTF-8"},
+    testing::Values(RefusedPathCase{"latin1_folder",
+                                    "/home/ann/Spiele \xdc"
+                                    "ber/trelvo",
+                                    "UTF-8"},
                     RefusedPathCase{"tab", "/home/ann/a\tb/trelvo", "control character"},
-                    RefusedPathCase{"u0001", "/home/ann/a\x01" "b/trelvo", "control character"},
+                    RefusedPathCase{"u0001",
+                                    "/home/ann/a\x01"
+                                    "b/trelvo",
+                                    "control character"},
                     RefusedPathCase{"line_break", "/home/ann/a\nb/trelvo", "control character"},
-                    RefusedPathCase{"delete", "/home/ann/a\x7f" "b/trelvo", "control character"},
+                    RefusedPathCase{"delete",
+                                    "/home/ann/a\x7f"
+                                    "b/trelvo",
+                                    "control character"},
                     RefusedPathCase{"percent", "/home/ann/100%/trelvo", "'%'"},
                     RefusedPathCase{"field_code", "/home/ann/%u/trelvo", "'%'"},
                     RefusedPathCase{"unknown", "", "does not tell"}),

@@ -156,13 +156,12 @@ TEST_P(LinkInPlace, IsReplacedByTheNewFileAndItsTargetIsLeftAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LinkInPlace,
-                         testing::Values(LinkCase{"to_a_file_of_the_users", Target::file},
-                                         LinkCase{"to_a_file_the_user_cannot_write",
-                                                  Target::read_only_file},
-                                         LinkCase{"to_a_folder", Target::folder},
-                                         LinkCase{"dangling", Target::nothing}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkInPlace,
+    testing::Values(LinkCase{"to_a_file_of_the_users", Target::file},
+                    LinkCase{"to_a_file_the_user_cannot_write", Target::read_only_file},
+                    LinkCase{"to_a_folder", Target::folder}, LinkCase{"dangling", Target::nothing}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What a backup keeps of the entry at the path: a copy of a small regular file, the entry
 // itself moved for anything else, and never a byte read through a link.
@@ -223,9 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false},
         BackupCase{"dangling_link_is_moved",
-                   [](const QString& p, const QString& e) {
-                       return QFile::link(e + "/gone", p);
-                   },
+                   [](const QString& p, const QString& e) { return QFile::link(e + "/gone", p); },
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 

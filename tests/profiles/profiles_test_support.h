@@ -87,7 +87,8 @@ inline QStringList names_of(const ProfileTable& table) {
 }
 
 inline std::string data_file(const char* name) {
-    return read_bytes(test::source_dir() + QStringLiteral("/tests/data/profiles/") + QLatin1String(name));
+    return read_bytes(test::source_dir() + QStringLiteral("/tests/data/profiles/") +
+                      QLatin1String(name));
 }
 
 }  // namespace trelvo::test

@@ -1,11 +1,12 @@
 // The text of trelvo_settings.json: each known member by the kinds of value it may meet, the
 // members kept as read, texts that are no JSON object, and the written form.
 #include "settings/settings_text.h"
-#include "settings_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "settings_test_support.h"
 
 namespace trelvo {
 namespace {
@@ -227,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Table, NotAnObject,
                                          "{\"centre_on\": \"\xc0\xaf\"}",  // overlong
                                          "{\"centre_on\": \"a\nb\"}",      // raw line break
                                          std::string("{}\0", 3),
-                                         "\xef\xbb\xbf",        // a byte order mark alone
-                                         "\xef\xbb{}",           // half of one
-                                         " \xef\xbb\xbf{}",     // one after the start
+                                         "\xef\xbb\xbf",                  // a byte order mark alone
+                                         "\xef\xbb{}",                    // half of one
+                                         " \xef\xbb\xbf{}",               // one after the start
                                          "\xef\xbb\xbf\xef\xbb\xbf{}"));  // two
 
 struct KeptCase {

@@ -272,9 +272,8 @@ class WarningLog {
 public:
     WarningLog() {
         lines_ = &lines;
-        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-            lines_->push_back(m);
-        });
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& m) { lines_->push_back(m); });
     }
     ~WarningLog() { qInstallMessageHandler(previous_); }
     int count(const QString& part) const {

@@ -230,11 +230,14 @@ TEST(ProgramInAFolderNamedInLatin1, FindsItsFilesAndIconAndRefusesAutostart) {
     ASSERT_TRUE(client.connected());
     QTemporaryDir root, cwd, config_home;
     const std::filesystem::path folder =
-        std::filesystem::path(QFile::encodeName(root.path()).toStdString()) / "Spiele \xdc" "ber";
+        std::filesystem::path(QFile::encodeName(root.path()).toStdString()) /
+        "Spiele \xdc"
+        "ber";
     std::filesystem::create_directories(folder / "resources");
     std::filesystem::copy_file(TRELVO_PROGRAM, folder / "trelvo_crosshair");
-    std::filesystem::copy_file(QFile::encodeName(source_dir() + "/resources/logo.ico").toStdString(),
-                               folder / "resources/logo.ico");
+    std::filesystem::copy_file(
+        QFile::encodeName(source_dir() + "/resources/logo.ico").toStdString(),
+        folder / "resources/logo.ico");
     const auto put = [&](const char* name, const QByteArray& text) {
         std::ofstream out(folder / name, std::ios::binary);
         out.write(text.constData(), text.size());
@@ -248,18 +251,21 @@ TEST(ProgramInAFolderNamedInLatin1, FindsItsFilesAndIconAndRefusesAutostart) {
     env.insert("XDG_CONFIG_HOME", config_home.path());
     process.setProcessEnvironment(env);
     // The folder's name cannot be given as text: the shell makes its byte from an octal escape.
-    process.start("/bin/sh", {"-c", R"(exec "$0/$(printf 'Spiele \334ber')/trelvo_crosshair")",
-                              root.path()});
+    process.start("/bin/sh",
+                  {"-c", R"(exec "$0/$(printf 'Spiele \334ber')/trelvo_crosshair")", root.path()});
     ASSERT_TRUE(process.waitForStarted());
     const QSize s = client.screen_size();
     const QPoint centre(s.width() / 2, s.height() / 2);
     EXPECT_TRUE(wait_without_events([&] { return client.pixel(centre) == 0xFF0000u; }, 10000))
         << "the profiles beside the executable were not read";
     std::optional<XWindow> window;
-    EXPECT_TRUE(wait_without_events([&] {
-        window = client.find_named("Trelvo Crosshair");
-        return window && client.has_property(*window, "_NET_WM_ICON");
-    }, 10000)) << "the control window has no icon";
+    EXPECT_TRUE(wait_without_events(
+        [&] {
+            window = client.find_named("Trelvo Crosshair");
+            return window && client.has_property(*window, "_NET_WM_ICON");
+        },
+        10000))
+        << "the control window has no icon";
 
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(5000));
@@ -298,8 +304,8 @@ TEST_P(ProgramInAnUnsafeFolder, StartsSaysWhyAndWritesNothingThere) {
     if (c.other_owner) {
         ASSERT_EQ(::chown(native.constData(), 54321, 54321), 0);
     }
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                      QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     QProcess process;
     process.setWorkingDirectory(cwd.path());
@@ -307,7 +313,10 @@ TEST_P(ProgramInAnUnsafeFolder, StartsSaysWhyAndWritesNothingThere) {
     ASSERT_TRUE(process.waitForStarted());
     const QSize s = client.screen_size();
     EXPECT_TRUE(wait_without_events(
-        [&] { return client.pixel({s.width() / 2, s.height() / 2}) == 0xFF0000u; }, 10000))
+        [&] {
+            return client.pixel({s.width() / 2, s.height() / 2}) == 0xFF0000u;
+        },
+        10000))
         << "the program did not start with its profiles";
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(5000));

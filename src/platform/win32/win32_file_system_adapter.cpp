@@ -29,8 +29,8 @@ EntryKind entry_kind(const QString& path) {
 }
 
 std::optional<QString> replace_with_file(const QString& path, const QByteArray& bytes) {
-    return text(win32::replace_file(wide(path), std::string_view(bytes.constData(),
-                                                                 size_t(bytes.size()))));
+    return text(
+        win32::replace_file(wide(path), std::string_view(bytes.constData(), size_t(bytes.size()))));
 }
 
 std::optional<QString> move_entry(const QString& from, const QString& to) {

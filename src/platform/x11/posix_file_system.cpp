@@ -47,8 +47,9 @@ bool write_all(int fd, const QByteArray& bytes) {
 int create_temporary(const QByteArray& path, QByteArray& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = path + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::open(temp.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd =
+            ::open(temp.constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -79,10 +80,12 @@ std::optional<QString> replace_with_file(const QString& path, const QByteArray& 
         return QStringLiteral("%1 is a folder").arg(path);
     QByteArray temp;
     const Descriptor file{create_temporary(target, temp)};
-    if (file.fd < 0) return QStringLiteral("Could not create a file beside %1: %2").arg(path, os_error(errno));
+    if (file.fd < 0)
+        return QStringLiteral("Could not create a file beside %1: %2").arg(path, os_error(errno));
     // A regular file of the user's own keeps its permissions; a link's target is never asked.
     if (S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) ::fchmod(file.fd, old.st_mode & 07777);
-    if (!write_all(file.fd, bytes)) return failed(temp, QStringLiteral("Could not write the file: "), errno);
+    if (!write_all(file.fd, bytes))
+        return failed(temp, QStringLiteral("Could not write the file: "), errno);
     // A file that did not reach the disk must not replace the old one.
     if (sync_fd(file.fd) != 0)
         return failed(temp, QStringLiteral("Could not flush the file to the disk: "), errno);
@@ -99,7 +102,8 @@ std::optional<QString> replace_with_file(const QString& path, const QByteArray& 
 std::optional<QString> move_entry(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from), dest = QFile::encodeName(to);
     // Never over an entry that appeared meanwhile.
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, dest.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, dest.constData(), RENAME_NOREPLACE) ==
+        0)
         return std::nullopt;
     if (errno != EINVAL && errno != ENOSYS) return os_error(errno);
     // A file system without the flag: the check and the rename are two steps there.
@@ -113,7 +117,8 @@ std::optional<FolderAccess> folder_access(const QString& dir) {
     struct stat info {};
     if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::nullopt;
-    return FolderAccess{unsigned(info.st_uid), unsigned(info.st_gid), unsigned(info.st_mode & 07777)};
+    return FolderAccess{unsigned(info.st_uid), unsigned(info.st_gid),
+                        unsigned(info.st_mode & 07777)};
 }
 
 UserIds current_user() { return {unsigned(::geteuid()), unsigned(::getegid())}; }

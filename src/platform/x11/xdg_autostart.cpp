@@ -79,7 +79,8 @@ std::optional<QString> exec_path_refusal(const QByteArray& exe) {
 
 bool XdgAutostart::enabled() const {
     QFile f(path_);
-    if (refusal_ || path_.isEmpty() || !QFileInfo(path_).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+    if (refusal_ || path_.isEmpty() || !QFileInfo(path_).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
     return f.read(max_entry_bytes) == autostart_entry(exe_).toUtf8();
 }
 
@@ -97,7 +98,8 @@ std::optional<QString> XdgAutostart::set_enabled(bool on) {
     const QString dir = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(dir)) return QStringLiteral("Could not make the folder %1").arg(dir);
     // A link in the entry's place is replaced, never written through.
-    if (const std::optional<QString> error = replace_with_file(path_, autostart_entry(exe_).toUtf8()))
+    if (const std::optional<QString> error =
+            replace_with_file(path_, autostart_entry(exe_).toUtf8()))
         return QStringLiteral("Could not write %1: %2").arg(path_, *error);
     return std::nullopt;
 }
