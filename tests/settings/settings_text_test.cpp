@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "settings_test_support.h"
 
@@ -357,6 +358,91 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundTrip,
                                          on_screen(longest_name), on_screen(QString(QChar(0xDC00))),
                                          on_screen(QStringLiteral("Écran 🎯")),
                                          centred({CentreOn::active_window})));
+
+// Written, then read: the same settings and the same kept members, byte for byte, for
+// documents made from a fixed seed. Names and values are drawn from pieces that stress the
+// writer: escapes of every kind, UTF-8 of every length, lone surrogates, names that are known
+// ones escaped or nearly, deep and long values, repeated names.
+class Property : public testing::TestWithParam<unsigned> {};
+
+std::string pick(std::mt19937& random, const std::vector<std::string>& pieces, int most) {
+    std::string text;
+    const int count = std::uniform_int_distribution<int>(0, most)(random);
+    for (int i = 0; i < count; ++i)
+        text += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+    return text;
+}
+
+TEST_P(Property, WhatIsWrittenReadsBackTheSame) {
+    std::mt19937 random(GetParam());
+    const std::vector<std::string> name_pieces{"a",
+                                               "Z",
+                                               " ",
+                                               "\\\"",
+                                               "\\\\",
+                                               "\\/",
+                                               "\\b",
+                                               "\\f",
+                                               "\\n",
+                                               "\\r",
+                                               "\\t",
+                                               "\\u0000",
+                                               "\\u001f",
+                                               "\\u00e9",
+                                               "\\uD83C\\uDFAF",
+                                               "\\ud800",
+                                               "\\udc00",
+                                               "\xc3\xa9",
+                                               "\xe2\x82\xac",
+                                               "\xf0\x9f\x8e\xaf",
+                                               "\x7f",
+                                               "outline",
+                                               "\\u006futline",
+                                               "pause_key ",
+                                               "%",
+                                               "\xef\xbb\xbf"};
+    const std::vector<std::string> values{"null",
+                                          "true",
+                                          "0",
+                                          "-0.0",
+                                          "1e400",
+                                          "\"\"",
+                                          "\"\\ud800\"",
+                                          "[]",
+                                          "{}",
+                                          "[[[[[[[[[[]]]]]]]]]]",
+                                          "{\"\\u00e9\": [1, {\"x\": null}]}",
+                                          "\"\xf0\x9f\x8e\xaf\"",
+                                          "\"" + std::string(5000, 'v') + "\""};
+    for (int round = 0; round < 50; ++round) {
+        std::string file = "{";
+        const int members = std::uniform_int_distribution<int>(0, 12)(random);
+        for (int i = 0; i < members; ++i) {
+            if (i) file += std::uniform_int_distribution<int>(0, 1)(random) ? "," : " ,\n\t";
+            file += "\"" + pick(random, name_pieces, 8) + "\":" +
+                    values[std::uniform_int_distribution<size_t>(0, values.size() - 1)(random)];
+        }
+        file += "}";
+        const std::optional<SettingsDocument> read = settings_from_text(file);
+        ASSERT_TRUE(read.has_value()) << file;
+        const std::string written = settings_text(read->settings, read->unknown);
+        const std::optional<SettingsDocument> again = settings_from_text(written);
+        ASSERT_TRUE(again.has_value()) << written;
+        EXPECT_EQ(again->settings, read->settings) << file;
+        EXPECT_EQ(again->unknown, read->unknown) << file;
+        EXPECT_TRUE(again->notes.empty()) << written;
+        EXPECT_EQ(settings_text(again->settings, again->unknown), written);
+        // Kept members cost what they cost in the file, never more.
+        size_t kept = 0;
+        for (const UnknownMember& m : read->unknown) kept += m.name_text.size() + m.value.size();
+        EXPECT_LE(kept, file.size());
+        // What is written grows by the six known members and a line for each kept one alone.
+        const std::string known_only = settings_text(read->settings, {});
+        EXPECT_LE(written.size(), known_only.size() + kept + 8 * read->unknown.size()) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Property, testing::Values(1u, 2u, 3u, 29u, 2026u));
 
 }  // namespace
 }  // namespace trelvo
