@@ -43,9 +43,16 @@ std::wstring temporary_beside(const std::wstring& path, unsigned n) {
 }  // namespace
 
 Entry entry_at(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return Entry::none;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return Entry::link;
+    WIN32_FIND_DATAW data{};
+    const HANDLE found = FindFirstFileW(path.c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) return Entry::none;
+    FindClose(found);
+    // Only a symbolic link or a junction points elsewhere; other reparse points, such as the
+    // placeholders of files that OneDrive keeps in the cloud, are the files themselves.
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+         data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT))
+        return Entry::link;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Entry::folder;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return Entry::other;
     return Entry::regular;
