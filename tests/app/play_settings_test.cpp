@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include "app_harness.h"
 #include "overlay/skins.h"
@@ -319,6 +321,55 @@ TEST(MouseBinds, TheMiddleAndSideButtonsBindAndSwitchButTheLeftAndRightDoNot) {
     h.app->save_all_profiles();
     EXPECT_TRUE(h.config_bytes().contains(R"("3": "mouse4")")) << h.config_bytes().constData();
 }
+
+// A link planted where the settings file goes: one checkbox in the window replaces the link
+// with the program's own file, asks nothing, and leaves the file it named as it was.
+struct LinkedSettingsCase {
+    const char* name;
+    QByteArray target_text;  // empty: the link dangles
+};
+
+void PrintTo(const LinkedSettingsCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkedSettingsFile : public testing::TestWithParam<LinkedSettingsCase> {};
+
+TEST_P(LinkedSettingsFile, ACheckboxReplacesTheLinkAndLeavesItsTargetAlone) {
+    const LinkedSettingsCase& c = GetParam();
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("players_file");
+    if (!c.target_text.isEmpty()) {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.target_text);
+    }
+    bool planted = false;
+    AppHarness h({}, source_resources(), {}, {}, [&](const QString& dir) {
+        planted = QFile::link(target, dir + "/trelvo_settings.json");
+    });
+    ASSERT_TRUE(planted);
+    SettingsWindow* window = open_settings(h);
+    ASSERT_NE(window, nullptr);
+    window->outline()->click();
+
+    EXPECT_TRUE(h.dialogs->questions.empty());
+    const QFileInfo now(h.dir.filePath("trelvo_settings.json"));
+    EXPECT_FALSE(now.isSymLink());
+    EXPECT_TRUE(settings_on_disk(h)["outline"].toBool());
+    QFile f(target);
+    if (c.target_text.isEmpty()) {
+        EXPECT_FALSE(f.exists());
+    } else {
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.target_text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkedSettingsFile,
+    testing::Values(LinkedSettingsCase{"to_settings_of_the_players", R"({"outline": false})"},
+                    LinkedSettingsCase{"to_another_file_of_the_players", "secret\n"},
+                    LinkedSettingsCase{"dangling", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trelvo::test
