@@ -4,9 +4,24 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <optional>
 
 namespace trelvo {
+
+struct FileRead {
+    enum Status { read, missing, unreadable };
+    Status status = missing;
+    QByteArray bytes;  ///< the whole file when read
+    QString error;     ///< why it is unreadable
+};
+
+/// Reads the regular file at path (a link to one counts) of at most max_bytes. Anything else
+/// there (a folder, a FIFO, a device) is unreadable and is not waited for: the file is
+/// opened without blocking and its type checked on the open file. prepare, when given, is
+/// called on the buffer before the bytes go into it (to advise the memory they land in).
+FileRead read_regular(const QString& path, qint64 max_bytes,
+                      void (*prepare)(void* data, std::size_t bytes) = nullptr);
 
 /// What is at a path, a link itself and not what it points to.
 enum class EntryKind { none, regular, link, folder, other };

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace trelvo {
 
 /// Files larger than this are not read.
@@ -16,13 +18,6 @@ inline constexpr qint64 max_file_bytes = 256LL << 20;
 /// A backup copies a file up to this size; a larger one is moved aside instead, so that no
 /// save spends long copying on the UI thread.
 inline constexpr qint64 max_backup_copy_bytes = 1LL << 20;
-
-struct FileRead {
-    enum Status { read, missing, unreadable };
-    Status status = missing;
-    QByteArray bytes;  ///< the whole file when read
-    QString error;     ///< why it is unreadable
-};
 
 /// Reads the regular file at path (a link to one counts) of at most max_bytes. Anything else
 /// there (a folder, a FIFO, a device) is unreadable and is not waited for: the file is

@@ -1,6 +1,8 @@
 // The Qt side of the Windows core's file calls.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/file_system.h"
 #include "platform/win32/win32_files.h"
@@ -15,7 +17,25 @@ std::optional<QString> text(const std::optional<std::wstring>& error) {
     return QString::fromStdWString(*error);
 }
 
+FileRead unreadable(const QString& error) { return {FileRead::unreadable, {}, error}; }
+
+QString too_large(qint64 max_bytes) {
+    return QStringLiteral("The file is larger than %1 bytes").arg(max_bytes);
+}
+
 }  // namespace
+
+FileRead read_regular(const QString& path, qint64 max_bytes, void (*)(void*, std::size_t)) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    if (!info.isFile()) return unreadable(QStringLiteral("Not a regular file"));
+    if (info.size() > max_bytes) return unreadable(too_large(max_bytes));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
+    FileRead result{FileRead::read, file.read(max_bytes + 1), {}};
+    if (result.bytes.size() > max_bytes) return unreadable(too_large(max_bytes));
+    return result;
+}
 
 EntryKind entry_kind(const QString& path) {
     switch (win32::entry_at(wide(path))) {

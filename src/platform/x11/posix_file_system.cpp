@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +63,48 @@ QString failed(const QByteArray& temp, const QString& what, int code) {
     return what + os_error(code);
 }
 
+FileRead unreadable(const QString& error) { return {FileRead::unreadable, {}, error}; }
+
+QString too_large(qint64 max_bytes) {
+    return QStringLiteral("The file is larger than %1 bytes").arg(max_bytes);
+}
+
 }  // namespace
+
+FileRead read_regular(const QString& path, qint64 max_bytes, void (*prepare)(void*, std::size_t)) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const Descriptor file{
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return unreadable(os_error(errno));
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return unreadable(os_error(errno));
+    if (!S_ISREG(info.st_mode)) return unreadable(QStringLiteral("Not a regular file"));
+    if (info.st_size > max_bytes) return unreadable(too_large(max_bytes));
+    // A byte over the size the file had, so that the read which finds its end needs no larger
+    // buffer: moving a large one would also lose what prepare advised for it.
+    QByteArray bytes(qsizetype(std::min<qint64>(max_bytes + 1, info.st_size + 1)),
+                     Qt::Uninitialized);
+    if (prepare) prepare(bytes.data(), std::size_t(bytes.size()));
+    qint64 have = 0;
+    // The file may change while it is read: read to its end, but never past the bound.
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have >= max_bytes + 1) return unreadable(too_large(max_bytes));
+            bytes.resize(qsizetype(std::min<qint64>(max_bytes + 1, have + 65536)));
+        }
+        const ssize_t n = ::read(file.fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return unreadable(os_error(errno));
+        if (n == 0) break;
+        have += n;
+    }
+    if (have > max_bytes) return unreadable(too_large(max_bytes));
+    bytes.truncate(qsizetype(have));
+    return {FileRead::read, std::move(bytes), {}};
+}
 
 EntryKind entry_kind(const QString& path) {
     struct stat info {};
