@@ -672,5 +672,52 @@ TEST_F(WindowsProgram, TheLargestPhotoIsAddedWithin512MiB) {
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
+// The exe's folder takes no files (as Program Files or a folder under Controlled Folder
+// Access): made immutable here, which even root cannot write in. The program keeps its files
+// in %LOCALAPPDATA%\Trelvo Crosshair, carries the profiles beside the exe there at its first
+// start, says so in a box of its own, and writes nothing beside the exe.
+TEST_F(WindowsProgram, AFolderThatTakesNoFilesMovesThemToLocalAppData) {
+    write_config();
+    const QDir users(QDir(env("WINEPREFIX")).filePath(QStringLiteral("drive_c/users")));
+    QString per_user;
+    for (const QString& user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString local = users.filePath(user + QStringLiteral("/AppData/Local"));
+        if (QFileInfo(local).isDir() && user != QStringLiteral("Public"))
+            per_user = local + QStringLiteral("/Trelvo Crosshair");
+    }
+    ASSERT_FALSE(per_user.isEmpty()) << "the Wine prefix has no AppData\\Local";
+    // The prefix is kept from run to run: this start must be the first one there.
+    QDir(per_user).removeRecursively();
+    const QStringList before = QDir(app_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), app_dir}), 0)
+        << "the folder cannot be made immutable (chattr on ext4, as root)";
+    struct Unlock {
+        QString dir;
+        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir}); }
+    } unlock{app_dir};
+
+    start_program();
+    EXPECT_TRUE(wait_without_events([&] { return client.pixel(centre) == 0xff0000u; }))
+        << "the profiles beside the exe did not come along";
+    QFile carried(per_user + QStringLiteral("/trelvo_config.json"));
+    ASSERT_TRUE(carried.open(QIODevice::ReadOnly))
+        << "nothing was carried to " << per_user.toStdString();
+    EXPECT_EQ(carried.readAll(), config_text());
+    // The control window and the box that tells of the move share the program's title.
+    EXPECT_TRUE(wait_without_events(
+        [&] {
+            int shown = 0;
+            for (XWindow w : client.find_all_named("Trelvo Crosshair"))
+                shown += client.is_viewable(w) ? 1 : 0;
+            return shown >= 2;
+        },
+        15000))
+        << "no box told of the move";
+    EXPECT_EQ(QDir(app_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    program->kill();
+    program->waitForFinished(5000);
+    QDir(per_user).removeRecursively();
+}
+
 }  // namespace
 }  // namespace trelvo::test

@@ -162,6 +162,23 @@ std::optional<XWindow> X11Client::find_named(const char* title) const {
     return std::nullopt;
 }
 
+std::vector<XWindow> X11Client::find_all_named(const char* title) const {
+    std::vector<XWindow> found, pending{DefaultRootWindow(dpy_)};
+    while (!pending.empty()) {
+        const XWindow w = pending.back();
+        pending.pop_back();
+        char* name = nullptr;
+        if (XFetchName(dpy_, w, &name) && name && std::strcmp(name, title) == 0) found.push_back(w);
+        if (name) XFree(name);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) continue;
+        pending.insert(pending.end(), children, children + count);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
 bool X11Client::has_property(XWindow w, const char* property) const {
     const Atom atom = XInternAtom(dpy_, property, True);
     if (atom == None) return false;

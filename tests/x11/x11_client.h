@@ -53,6 +53,8 @@ public:
     void request_close(XWindow w);
     /// The first window, at any depth, whose title is title.
     std::optional<XWindow> find_named(const char* title) const;
+    /// Every window, at any depth, whose title is title.
+    std::vector<XWindow> find_all_named(const char* title) const;
     /// Whether w carries the property named property (as _NET_WM_ICON for an icon).
     bool has_property(XWindow w, const char* property) const;
     void destroy(XWindow w);
