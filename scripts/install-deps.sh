@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-private-dev qt6-qpa-plugins
   libx11-dev libxext-dev libxi-dev libxtst-dev libxdamage-dev
   nlohmann-json3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev

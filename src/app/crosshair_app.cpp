@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 #include "app/centre_keeper.h"
@@ -115,7 +116,9 @@ void CrosshairApp::apply_click_through() { effects().apply_click_through(*overla
 QRect CrosshairApp::keep_clear_area() const {
     const QRect device(x + size / 2 - custom_size / 2, y + size / 2 - custom_size / 2, custom_size,
                        custom_size);
-    return logical_geometry(device, overlay->devicePixelRatio());
+    const QScreen* screen = screen_for_device(device);
+    return screen ? logical_geometry(device, scale_of(*screen))
+                  : logical_geometry(device, overlay->devicePixelRatio());
 }
 
 void CrosshairApp::update_position() { overlay->set_device_geometry({x, y, size, size}); }

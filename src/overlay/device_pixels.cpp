@@ -1,5 +1,6 @@
 #include "overlay/device_pixels.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
 #include <cstdlib>
@@ -36,5 +37,40 @@ QRect device_geometry(const QRect& logical, qreal dpr) {
 }
 
 QSize device_size(const QScreen& screen) { return screen.size() * screen.devicePixelRatio(); }
+
+ScreenScale scale_of(const QScreen& screen) {
+    return {screen.geometry().topLeft(), screen.devicePixelRatio()};
+}
+
+QRect device_rect(const QScreen& screen) {
+    return {screen.geometry().topLeft(), device_size(screen)};
+}
+
+QRect logical_geometry(const QRect& device, const ScreenScale& screen) {
+    return logical_geometry(device.translated(-screen.origin), screen.ratio)
+        .translated(screen.origin);
+}
+
+QRect device_geometry(const QRect& logical, const ScreenScale& screen) {
+    return device_geometry(logical.translated(-screen.origin), screen.ratio)
+        .translated(screen.origin);
+}
+
+QScreen* screen_for_device(const QRect& device) {
+    const QPoint centre(device.x() + device.width() / 2, device.y() + device.height() / 2);
+    QScreen* best = nullptr;
+    qint64 best_area = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect area = device_rect(*s);
+        if (area.contains(centre)) return s;
+        const QRect common = area.intersected(device);
+        const qint64 overlap = qint64(common.width()) * common.height();
+        if (overlap > best_area) {
+            best = s;
+            best_area = overlap;
+        }
+    }
+    return best ? best : QGuiApplication::primaryScreen();
+}
 
 }  // namespace trelvo

@@ -2,6 +2,7 @@
 // device-independent pixels that Qt multiplies by the screen's scale and rounds (QHighDpi).
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -29,5 +30,29 @@ QRect device_geometry(const QRect& logical, qreal dpr);
 
 /// The screen's size in its own pixels.
 QSize device_size(const QScreen& screen);
+
+/// How Qt maps one screen: it keeps the screen's corner (origin) in the system's pixels and
+/// scales only from there, by the screen's own ratio. A logical place L lies at
+/// origin + (L - origin) * ratio.
+struct ScreenScale {
+    QPoint origin;
+    qreal ratio = 1.0;
+    friend bool operator==(const ScreenScale&, const ScreenScale&) = default;
+};
+
+ScreenScale scale_of(const QScreen& screen);
+
+/// The screen's rectangle in the system's pixels, its place in the virtual desktop included.
+QRect device_rect(const QScreen& screen);
+
+/// logical_geometry() on a screen whose corner is not at 0, 0.
+QRect logical_geometry(const QRect& device, const ScreenScale& screen);
+
+/// device_geometry() on a screen whose corner is not at 0, 0.
+QRect device_geometry(const QRect& logical, const ScreenScale& screen);
+
+/// The screen a rectangle in the system's pixels belongs on: the one that holds its centre,
+/// else the one it overlaps most, else the primary screen. Null without screens.
+QScreen* screen_for_device(const QRect& device);
 
 }  // namespace trelvo

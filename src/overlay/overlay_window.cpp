@@ -1,6 +1,9 @@
 #include "overlay/overlay_window.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include "overlay/device_pixels.h"
 #include "platform/latency_trace.h"
@@ -15,9 +18,49 @@ OverlayWindow::OverlayWindow(WindowEffects& effects) : QWidget(nullptr), effects
     setAutoFillBackground(false);
     setWindowTitle(QStringLiteral("Trelvo Crosshair Overlay"));
     if (effects_.presents_frames()) setAttribute(Qt::WA_PaintOnScreen);
+    for (QScreen* s : QGuiApplication::screens()) watch(s);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+        watch(s);
+        follow_screens_later();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { follow_screens_later(); });
+    // After a resume, a display change or an unlock the system may have moved the window.
+    effects_.set_restore_handler([this] { follow_screens_later(); });
 }
 
-OverlayWindow::~OverlayWindow() { effects_.drop_quick_frames(*this); }
+void OverlayWindow::watch(QScreen* screen) {
+    // A new scale changes the screen's logical size, and with it where its pixels lie.
+    connect(screen, &QScreen::geometryChanged, this, [this] { follow_screens_later(); });
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { follow_screens_later(); });
+}
+
+void OverlayWindow::follow_screens_later() {
+    if (following_) return;
+    following_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            following_ = false;
+            if (!target_.isNull()) place();
+            retag_frame();
+        },
+        Qt::QueuedConnection);
+}
+
+bool OverlayWindow::event(QEvent* event) {
+    // Qt tells a widget that its window went to another screen (a move, WM_DPICHANGED) while it
+    // is still moving it; the window is placed again once that is done.
+    if (event->type() == QEvent::ScreenChangeInternal) follow_screens_later();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (event->type() == QEvent::DevicePixelRatioChange) follow_screens_later();
+#endif
+    return QWidget::event(event);
+}
+
+OverlayWindow::~OverlayWindow() {
+    effects_.set_restore_handler({});
+    effects_.drop_quick_frames(*this);
+}
 
 QPaintEngine* OverlayWindow::paintEngine() const {
     return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
@@ -26,6 +69,7 @@ QPaintEngine* OverlayWindow::paintEngine() const {
 void OverlayWindow::show_frame_of(FrameKey key, const std::function<QImage()>& draw) {
     // Drawn at the window's own ratio, a pixel of the frame is a pixel of the screen.
     key.ratio = devicePixelRatioF();
+    key_ = key;
     const KeyedFrame& keyed = frames_.get(key, draw);
     frame_ = keyed.frame;
     visible_ = keyed.visible;
@@ -41,8 +85,27 @@ void OverlayWindow::set_device_geometry(const QRect& device) {
     const auto centre = [](const QRect& r) {
         return QPoint(r.x() + r.width() / 2, r.y() + r.height() / 2);
     };
-    if (centre(device) != centre(device_geometry())) effects_.drop_quick_frames(*this);
-    setGeometry(logical_geometry(device, devicePixelRatioF()));
+    if (centre(device) != centre(target_)) effects_.drop_quick_frames(*this);
+    target_ = device;
+    place();
+}
+
+void OverlayWindow::place() {
+    // Qt puts a top-level window at origin + (L - origin) * ratio of the screen whose logical
+    // area holds its centre; the place is mapped through that screen, not the one the window is
+    // on now.
+    const QScreen* screen = screen_for_device(target_);
+    setGeometry(screen ? logical_geometry(target_, scale_of(*screen))
+                       : logical_geometry(target_, devicePixelRatioF()));
+    // Where whole logical numbers cannot reach the pixel (every other one at 150 %).
+    effects_.place_overlay(*this, target_);
+    retag_frame();
+}
+
+void OverlayWindow::retag_frame() {
+    if (frame_.isNull() || frame_.devicePixelRatio() == devicePixelRatioF()) return;
+    const QImage pixels = frame_;
+    show_frame_of(key_, [&] { return pixels; });
 }
 
 void OverlayWindow::set_quick_slots(const std::vector<QuickSlot>& slots) {
@@ -58,11 +121,18 @@ void OverlayWindow::set_quick_slots(const std::vector<QuickSlot>& slots) {
 }
 
 QRect OverlayWindow::device_geometry() const {
-    return trelvo::device_geometry(geometry(), devicePixelRatioF());
+    const QScreen* on = screen();
+    return on ? trelvo::device_geometry(geometry(), scale_of(*on))
+              : trelvo::device_geometry(geometry(), devicePixelRatioF());
 }
 
 void OverlayWindow::setVisible(bool visible) {
     QWidget::setVisible(visible);
+    // A hidden window is moved by Qt only as it is shown, onto the screen its place is on.
+    if (visible && !target_.isNull()) {
+        effects_.place_overlay(*this, target_);
+        retag_frame();
+    }
     // Sent right behind the map request, the frame is on screen as the window is, without
     // waiting for the exposure to come back.
     if (visible && testAttribute(Qt::WA_PaintOnScreen) && !frame_.isNull())

@@ -39,9 +39,15 @@ public:
     /// The region the colour key last let through, in the frame's pixels.
     const QRegion& visible_region() const { return visible_; }
 
-    /// Places the window on the screen's own pixels, whatever the desktop's scale. A new centre
+    /// Places the window on the screen's own pixels, whatever the desktop's scale: through the
+    /// ratio and corner of the screen that holds device, so that screens of different scales
+    /// side by side each get their own pixels. The window keeps that place, and its frame stays
+    /// one for one, when a screen's scale changes or Qt moves it to another screen. A new centre
     /// drops the slots made ready for the hook first: they would put the window back.
     void set_device_geometry(const QRect& device);
+
+    /// The place last asked for, in the system's pixels.
+    const QRect& device_target() const { return target_; }
 
     /// Makes slots ready to be shown by WindowEffects::show_quick_frame(slot), from the hook's
     /// thread, in place of those before; past most_quick_slots, the rest are left out.
@@ -57,9 +63,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void place();
+    /// Gives the frame the window's current ratio when it has another one, so that Qt paints it
+    /// one for one again; its pixels stay as they are.
+    void retag_frame();
+    /// Places and retags once the screen change that Qt is reporting is over.
+    void follow_screens_later();
+    void watch(QScreen* screen);
+
     WindowEffects& effects_;
+    QRect target_;
+    FrameKey key_;
+    bool following_ = false;
     QImage frame_;
     QRegion visible_;
     FrameCache frames_;

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,15 @@ public:
     /// From any thread and at once, without the toolkit: puts the ready frame id on the
     /// screen, its place, shape and pixels. False when none with that id is ready.
     virtual bool show_quick_frame(int /*id*/) { return false; }
+
+    /// Puts the realised overlay exactly on device, in the system's pixels, once the toolkit has
+    /// placed it as near as its whole logical numbers reach (every other pixel at 150 %).
+    virtual void place_overlay(QWidget& /*overlay*/, const QRect& /*device*/) {}
+
+    /// handler runs on the UI thread whenever the system may have lost the overlay's place or
+    /// stacking: after a resume, a display change or a session unlock (the overlay has been
+    /// raised again by then).
+    virtual void set_restore_handler(std::function<void()> /*handler*/) {}
 
     /// Makes every pixel of the realised overlay pass mouse input to the window beneath.
     virtual void apply_click_through(QWidget& overlay) = 0;

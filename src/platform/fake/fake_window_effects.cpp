@@ -21,6 +21,12 @@ void FakeWindowEffects::apply_click_through(QWidget& overlay) {
     calls << QStringLiteral("click_through:%1").arg(overlay.isVisible() ? "shown" : "hidden");
 }
 
+void FakeWindowEffects::place_overlay(QWidget&, const QRect& device) { last_placed = device; }
+
+void FakeWindowEffects::set_restore_handler(std::function<void()> handler) {
+    restore_ = std::move(handler);
+}
+
 void FakeWindowEffects::keep_on_top(QWidget&) { calls << "keep_on_top"; }
 
 void FakeWindowEffects::set_app_identity(const QString& id) { calls << "identity:" + id; }

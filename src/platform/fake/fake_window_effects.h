@@ -16,6 +16,12 @@ public:
     void apply_colour_key(QWidget& overlay, const QRegion& region) override;
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
+    void place_overlay(QWidget& overlay, const QRect& device) override;
+    void set_restore_handler(std::function<void()> handler) override;
+    /// As the system's resume, display change or unlock would.
+    void restore() {
+        if (restore_) restore_();
+    }
     void set_app_identity(const QString& id) override;
     void set_quick_frames(QWidget& overlay, std::vector<QuickFrame> frames) override;
     void drop_quick_frames(QWidget& overlay) override;
@@ -26,12 +32,15 @@ public:
     /// "click_through:<shown|hidden>", "keep_on_top", "identity:<id>".
     QStringList calls;
     QRegion last_colour_key;
+    /// The place the overlay was last put on in the system's pixels; empty before any.
+    QRect last_placed;
 
     /// The frames ready now, and the ids shown from them, in order.
     std::vector<QuickFrame> quick_frames() const;
     std::vector<int> quick_shown() const;
 
 private:
+    std::function<void()> restore_;
     mutable std::mutex quick_mutex_;
     std::vector<QuickFrame> quick_;
     std::vector<int> shown_;
