@@ -224,5 +224,25 @@ TEST(MixedScales, AChangeOfScaleKeepsThePlaceAndTheSkinsPixels) {
     }
 }
 
+TEST(MixedScales, AfterAResumeOrADisplayChangeTheOverlayIsPlacedAgain) {
+    AppHarness h;
+    QComboBox* menu = centre_menu(h);
+    ASSERT_NE(menu, nullptr);
+    choose(*menu, QStringLiteral("DP-2"));
+    const QRect target = around(dp2_centre, 50);
+    ASSERT_EQ(native_rect(h), target);
+    // The system put the window somewhere else meanwhile, as a display change may.
+    h.app->overlay->windowHandle()->setGeometry(QRect(2000, 10, 40, 40));
+    settle();
+    ASSERT_NE(native_rect(h), target);
+    h.effects->last_placed = QRect();
+
+    h.effects->restore();
+    settle();
+    EXPECT_EQ(native_rect(h), target);
+    EXPECT_EQ(h.effects->last_placed, target);
+    expect_one_to_one(*h.app->overlay);
+}
+
 }  // namespace
 }  // namespace trelvo::test

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/win32/win32_window.h"
 #include "test_windows.h"
+
+// After <windows.h>, which it needs.
+#include <wtsapi32.h>
 
 namespace trelvo::win32::test {
 namespace {
@@ -150,6 +156,191 @@ TEST(Topmost, TheKeeperStopsWithItsLifetime) {
     game.take_the_top();
     pump_for(100);
     EXPECT_TRUE(is_above(game.window.hwnd(), overlay.hwnd()));
+}
+
+// The extended style Qt gives the overlay (Qt::Tool with WindowStaysOnTopHint): a topmost tool
+// window, without WS_EX_NOACTIVATE.
+constexpr DWORD qt_overlay_ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+
+TEST(OverlayStyle, QtsWindowGetsEveryBitAndKeepsItsOwn) {
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style | WS_EX_NOPARENTNOTIFY);
+    const LONG before = ex_style(overlay.hwnd());
+    ASSERT_EQ(before & WS_EX_NOACTIVATE, 0);
+
+    ASSERT_TRUE(make_click_through(overlay.hwnd()));
+    ASSERT_TRUE(make_never_active(overlay.hwnd()));
+    const LONG after = ex_style(overlay.hwnd());
+    EXPECT_EQ(after & overlay_ex_bits, overlay_ex_bits);
+    // WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+    // and the bit Qt had set besides.
+    EXPECT_EQ(after, 0x8 | 0x20 | 0x80000 | 0x80 | 0x08000000 | WS_EX_NOPARENTNOTIFY);
+    EXPECT_TRUE(make_never_active(overlay.hwnd())) << "a second time";
+    EXPECT_EQ(ex_style(overlay.hwnd()), after);
+    EXPECT_FALSE(make_never_active(nullptr));
+}
+
+TEST(OverlayStyle, ClosingTheForegroundWindowLeavesTheOverlayInactive) {
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style, nullptr,
+                       {375, 275, 425, 325});
+    ASSERT_TRUE(make_click_through(overlay.hwnd()));
+    ASSERT_TRUE(make_never_active(overlay.hwnd()));
+    ASSERT_TRUE(make_topmost(overlay.hwnd()));
+    {
+        TestWindow studio(L"studio", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
+        ASSERT_TRUE(bring_to_foreground(studio.hwnd()));
+    }
+    pump_for(200);
+    EXPECT_NE(GetForegroundWindow(), overlay.hwnd());
+    EXPECT_NE(GetActiveWindow(), overlay.hwnd());
+}
+
+TEST(PlaceWindow, PutsTheWindowOnExactlyThosePixels) {
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style);
+    const RECT places[] = {{935, 515, 985, 565}, {3815, 1055, 3865, 1105}, {-65, 7, 135, 207},
+                           {1, 1, 2, 2}};
+    for (const RECT& want : places) {
+        ASSERT_TRUE(place_window(overlay.hwnd(), want));
+        RECT got{};
+        ASSERT_TRUE(GetWindowRect(overlay.hwnd(), &got));
+        EXPECT_TRUE(EqualRect(&got, &want))
+            << got.left << "," << got.top << " " << got.right << "," << got.bottom;
+        EXPECT_TRUE(place_window(overlay.hwnd(), want)) << "where it is already";
+    }
+    EXPECT_FALSE(place_window(nullptr, places[0]));
+}
+
+TEST(Covered, OnlyAVisibleWindowAboveAndOverTheOverlayCounts) {
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style, nullptr,
+                       {375, 275, 425, 325});
+    ASSERT_TRUE(make_topmost(overlay.hwnd()));
+    struct Case {
+        const char* what;
+        DWORD style;
+        RECT place;
+        bool above;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"visible, over it", WS_POPUP | WS_VISIBLE, {300, 200, 500, 400}, true, true},
+        {"visible, over one corner", WS_POPUP | WS_VISIBLE, {420, 320, 500, 400}, true, true},
+        {"hidden, over it", WS_POPUP, {300, 200, 500, 400}, true, false},
+        {"visible, beside it", WS_POPUP | WS_VISIBLE, {500, 200, 700, 400}, true, false},
+        {"visible, over it but below", WS_POPUP | WS_VISIBLE, {300, 200, 500, 400}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow other(L"other", c.style, WS_EX_TOPMOST | WS_EX_NOACTIVATE, nullptr, c.place);
+        SetWindowPos(other.hwnd(), c.above ? HWND_TOPMOST : HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!c.above) make_topmost(overlay.hwnd());
+        ASSERT_EQ(is_above(other.hwnd(), overlay.hwnd()), c.above);
+        EXPECT_EQ(covered(overlay.hwnd()), c.covers);
+    }
+    EXPECT_FALSE(covered(nullptr));
+}
+
+// Another program's topmost window, made and shown without taking the focus, as a second
+// overlay or a game's own topmost window is. Its own thread, as another program's would be;
+// Wine 8 reports it to an out-of-context hook as its creation alone.
+class TopmostWindowElsewhere {
+public:
+    TopmostWindowElsewhere(RECT place, bool shown) {
+        thread_ = std::thread([this, place, shown] {
+            TestWindow window(L"other overlay", WS_POPUP, WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                              nullptr, place);
+            if (shown) ShowWindow(window.hwnd(), SW_SHOWNOACTIVATE);
+            hwnd_ = window.hwnd();
+            while (!done_) pump_for(10);
+        });
+        pump_until([this] { return hwnd_.load() != nullptr; });
+    }
+    ~TopmostWindowElsewhere() {
+        done_ = true;
+        thread_.join();
+    }
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    std::atomic<HWND> hwnd_{nullptr};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST(Topmost, AWindowThatAppearsOverTheOverlayWithoutTheFocusIsCoveredAgain) {
+    TestWindow game(L"game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 800, 600});
+    ASSERT_TRUE(bring_to_foreground(game.hwnd()));
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style, nullptr,
+                       {375, 275, 425, 325});
+    ASSERT_TRUE(make_click_through(overlay.hwnd()));
+    ASSERT_TRUE(make_never_active(overlay.hwnd()));
+    TopmostKeeper keeper(overlay.hwnd());
+    ASSERT_TRUE(keeper.active());
+    pump_for(50);
+    const unsigned before = keeper.reasserted();
+
+    TopmostWindowElsewhere other({300, 200, 500, 400}, true);
+    ASSERT_TRUE(other.hwnd());
+    EXPECT_TRUE(pump_until([&] { return is_above(overlay.hwnd(), other.hwnd()); }))
+        << "the other topmost window stayed above the overlay";
+    EXPECT_GT(keeper.reasserted(), before);
+    EXPECT_EQ(GetForegroundWindow(), game.hwnd()) << "the focus moved";
+}
+
+TEST(Topmost, AHiddenWindowOverTheOverlayMovesNothing) {
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style, nullptr,
+                       {375, 275, 425, 325});
+    ASSERT_TRUE(make_click_through(overlay.hwnd()));
+    TopmostKeeper keeper(overlay.hwnd());
+    ASSERT_TRUE(keeper.active());
+    pump_for(50);
+    const unsigned before = keeper.reasserted();
+
+    TopmostWindowElsewhere hidden({300, 200, 500, 400}, false);
+    ASSERT_TRUE(hidden.hwnd());
+    pump_for(300);
+    EXPECT_TRUE(is_above(hidden.hwnd(), overlay.hwnd())) << "the case is not what it claims";
+    EXPECT_EQ(keeper.reasserted(), before) << "SetWindowPos for a window nobody sees";
+}
+
+TEST(Topmost, AfterAResumeADisplayChangeOrAnUnlockTheOverlayIsRaisedAndPlacedAgain) {
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style, nullptr,
+                       {375, 275, 425, 325});
+    unsigned placed = 0;
+    TopmostKeeper keeper(overlay.hwnd(), [&] { ++placed; });
+    ASSERT_TRUE(keeper.active());
+    ASSERT_TRUE(keeper.listener());
+    pump_for(50);
+
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+        bool broadcast;  // as Windows sends it: to every top-level window, or to the listener
+        bool restores;
+    };
+    const Case cases[] = {
+        {"display change", WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024), true, true},
+        {"resume", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0, true, true},
+        {"resume by the user", WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0, true, true},
+        {"suspend", WM_POWERBROADCAST, PBT_APMSUSPEND, 0, true, false},
+        {"unlock", WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1, false, true},
+        {"lock", WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned restored = keeper.restored();
+        const unsigned raised = keeper.reasserted();
+        const unsigned placed_before = placed;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(c.broadcast ? HWND_BROADCAST : keeper.listener(), c.message,
+                            c.wparam, c.lparam, SMTO_ABORTIFHUNG, 2000, &result);
+        pump_for(20);
+        const unsigned times = c.restores ? 1 : 0;
+        EXPECT_EQ(keeper.restored(), restored + times);
+        EXPECT_EQ(keeper.reasserted(), raised + times);
+        EXPECT_EQ(placed, placed_before + times);
+    }
 }
 
 }  // namespace

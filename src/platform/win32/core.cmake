@@ -34,4 +34,4 @@ target_include_directories(trelvo_win32_core PUBLIC ${_trelvo_src})
 target_compile_definitions(trelvo_win32_core PUBLIC UNICODE _UNICODE NOMINMAX
                            WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 target_link_libraries(trelvo_win32_core PUBLIC trelvo_hook_callbacks trelvo_key_names user32 shell32
-                      ole32 advapi32 wtsapi32 uuid)
+                      ole32 advapi32 dwmapi wtsapi32 uuid)

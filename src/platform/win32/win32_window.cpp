@@ -1,5 +1,8 @@
 #include "platform/win32/win32_window.h"
 
+#include <dwmapi.h>
+#include <wtsapi32.h>
+
 #include <mutex>
 #include <vector>
 
@@ -30,6 +33,32 @@ bool make_click_through(HWND hwnd) {
     return true;
 }
 
+bool make_never_active(HWND hwnd) {
+    HWND top = top_level_of(hwnd);
+    if (!top) return false;
+    SetLastError(ERROR_SUCCESS);
+    const LONG style = GetWindowLongW(top, GWL_EXSTYLE);
+    if (style == 0 && GetLastError() != ERROR_SUCCESS) return false;
+    if ((style & never_active_bits) == never_active_bits) return true;
+    SetLastError(ERROR_SUCCESS);
+    if (SetWindowLongW(top, GWL_EXSTYLE, style | never_active_bits) == 0 &&
+        GetLastError() != ERROR_SUCCESS)
+        return false;
+    SetWindowPos(top, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    return true;
+}
+
+bool place_window(HWND hwnd, const RECT& rect) {
+    HWND top = top_level_of(hwnd);
+    if (!top) return false;
+    RECT now{};
+    if (GetWindowRect(top, &now) && EqualRect(&now, &rect)) return true;
+    return SetWindowPos(top, nullptr, rect.left, rect.top, rect.right - rect.left,
+                        rect.bottom - rect.top,
+                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
+}
+
 bool apply_black_colour_key(HWND hwnd) {
     HWND top = top_level_of(hwnd);
     if (!top) return false;
@@ -51,46 +80,126 @@ namespace {
 struct KeeperHooks {
     TopmostKeeper* keeper;
     HWINEVENTHOOK foreground;
-    HWINEVENTHOOK focus;
+    HWINEVENTHOOK objects;
 };
 std::mutex keepers_lock;
 std::vector<KeeperHooks> keepers;
 
-// Whether any window lies above hwnd in the z-order; only then is it put back on top, so that
-// the keeper does not answer the focus changes inside a window with needless moves.
-bool covered(HWND hwnd) { return GetWindow(hwnd, GW_HWNDPREV) != nullptr; }
+constexpr wchar_t listener_class[] = L"TrelvoOverlayKeeper";
+
+bool cloaked(HWND hwnd) {
+    DWORD value = 0;
+    // Without a compositor (or where the attribute is unknown) nothing is cloaked.
+    return SUCCEEDED(DwmGetWindowAttribute(hwnd, DWMWA_CLOAKED, &value, sizeof(value))) &&
+           value != 0;
+}
+
+// A second topmost program that also raises itself on every restacking would answer each of
+// ours with its own; past this many raises a second for restackings alone, they wait for the
+// next foreground, focus, creation or showing.
+constexpr unsigned most_reorder_raises_per_second = 10;
 
 }  // namespace
 
-TopmostKeeper::TopmostKeeper(HWND hwnd) : hwnd_(top_level_of(hwnd)) {
+bool covered(HWND hwnd) {
+    RECT mine{};
+    if (!hwnd || !GetWindowRect(hwnd, &mine) || IsRectEmpty(&mine)) return false;
+    for (HWND w = GetWindow(hwnd, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+        if (!IsWindowVisible(w) || cloaked(w)) continue;
+        RECT theirs{}, common{};
+        if (GetWindowRect(w, &theirs) && IntersectRect(&common, &mine, &theirs)) return true;
+    }
+    return false;
+}
+
+TopmostKeeper::TopmostKeeper(HWND hwnd, std::function<void()> on_restored)
+    : hwnd_(top_level_of(hwnd)), on_restored_(std::move(on_restored)) {
     if (!hwnd_) return;
     make_topmost(hwnd_);
     hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, on_event, 0,
                             0, WINEVENT_OUTOFCONTEXT);
-    focus_hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, on_event, 0, 0,
-                                  WINEVENT_OUTOFCONTEXT);
-    std::lock_guard lock(keepers_lock);
-    keepers.push_back({this, hook_, focus_hook_});
+    // EVENT_OBJECT_CREATE (0x8000) through EVENT_OBJECT_FOCUS (0x8005): creation, showing,
+    // restacking and the focus; destruction and hiding in between are passed over.
+    object_hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_FOCUS, nullptr, on_event, 0,
+                                   0, WINEVENT_OUTOFCONTEXT);
+    {
+        std::lock_guard lock(keepers_lock);
+        keepers.push_back({this, hook_, object_hook_});
+    }
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = listener_procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = listener_class;
+    RegisterClassW(&wc);  // fails harmlessly once the class exists
+    listener_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, listener_class, L"", WS_POPUP,
+                                0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (listener_) {
+        SetWindowLongPtrW(listener_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        session_notices_ = WTSRegisterSessionNotification(listener_, NOTIFY_FOR_THIS_SESSION);
+    }
 }
 
 TopmostKeeper::~TopmostKeeper() {
     if (hook_) UnhookWinEvent(hook_);
-    if (focus_hook_) UnhookWinEvent(focus_hook_);
+    if (object_hook_) UnhookWinEvent(object_hook_);
+    if (listener_) {
+        if (session_notices_) WTSUnRegisterSessionNotification(listener_);
+        SetWindowLongPtrW(listener_, GWLP_USERDATA, 0);
+        DestroyWindow(listener_);
+    }
     std::lock_guard lock(keepers_lock);
     std::erase_if(keepers, [this](const KeeperHooks& k) { return k.keeper == this; });
 }
 
-void CALLBACK TopmostKeeper::on_event(HWINEVENTHOOK hook, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+void TopmostKeeper::restore() {
+    ++restored_;
+    // The z-order may read as before while the window is no longer drawn on top.
+    if (IsWindowVisible(hwnd_) && make_topmost(hwnd_)) ++reasserted_;
+    if (on_restored_) on_restored_();
+}
+
+LRESULT CALLBACK TopmostKeeper::listener_procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                                   LPARAM lparam) {
+    auto* keeper = reinterpret_cast<TopmostKeeper*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (keeper) {
+        const bool back = (message == WM_DISPLAYCHANGE) ||
+                          (message == WM_POWERBROADCAST &&
+                           (wparam == PBT_APMRESUMEAUTOMATIC || wparam == PBT_APMRESUMESUSPEND)) ||
+                          (message == WM_WTSSESSION_CHANGE && wparam == WTS_SESSION_UNLOCK);
+        if (back) keeper->restore();
+        if (message == WM_POWERBROADCAST) return TRUE;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void CALLBACK TopmostKeeper::on_event(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object,
+                                      LONG child, DWORD, DWORD) {
+    if (event == EVENT_OBJECT_DESTROY || event == EVENT_OBJECT_HIDE) return;
+    // A new or shown caret, menu or child control changes nothing above the overlay.
+    if ((event == EVENT_OBJECT_CREATE || event == EVENT_OBJECT_SHOW) &&
+        (object != OBJID_WINDOW || child != CHILDID_SELF || !hwnd ||
+         GetAncestor(hwnd, GA_ROOT) != hwnd))
+        return;
     TopmostKeeper* keeper = nullptr;
     {
         std::lock_guard lock(keepers_lock);
         for (const KeeperHooks& k : keepers)
-            if (hook && (k.foreground == hook || k.focus == hook)) keeper = k.keeper;
+            if (hook && (k.foreground == hook || k.objects == hook)) keeper = k.keeper;
     }
     // Out-of-context events arrive on the thread that set the hook, the keeper's own, so the
     // keeper cannot be destroyed while this runs. The program's own control window taking the
     // foreground counts as well: the crosshair stays above it too.
     if (!keeper || !IsWindowVisible(keeper->hwnd_) || !covered(keeper->hwnd_)) return;
+    if (event == EVENT_OBJECT_REORDER) {
+        const ULONGLONG now = GetTickCount64();
+        if (now - keeper->reorder_second_ >= 1000) {
+            keeper->reorder_second_ = now;
+            keeper->reorder_raises_ = 0;
+        }
+        if (keeper->reorder_raises_ >= most_reorder_raises_per_second) return;
+        ++keeper->reorder_raises_;
+    }
     if (make_topmost(keeper->hwnd_)) ++keeper->reasserted_;
 }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace trelvo::win32 {
 
 /// The extended-style bits that make a window click-through and able to carry a colour key.
@@ -11,6 +13,14 @@ inline constexpr LONG click_through_bits = WS_EX_LAYERED | WS_EX_TRANSPARENT;
 
 /// style with the click-through bits added and every other bit kept.
 constexpr LONG with_click_through(LONG style) { return style | click_through_bits; }
+
+/// The bits that keep a window from ever becoming the active one: without WS_EX_NOACTIVATE
+/// Windows may activate the topmost overlay when the foreground window is minimised or closed,
+/// and the game then loses its keys (a full-screen game may minimise).
+inline constexpr LONG never_active_bits = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
+
+/// The overlay's whole extended style once the effects are on.
+inline constexpr LONG overlay_ex_bits = WS_EX_TOPMOST | click_through_bits | never_active_bits;
 
 /// The top-level window that holds hwnd: hwnd itself when it is top-level, else its root. Never
 /// the owner of a top-level window (GetParent would return that, the control window).
@@ -20,6 +30,14 @@ HWND top_level_of(HWND hwnd);
 /// top-level window, keeping every other bit; false when the style cannot be read or written.
 bool make_click_through(HWND hwnd);
 
+/// Adds WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW to hwnd's top-level window, keeping every other
+/// bit; false when the style cannot be read or written.
+bool make_never_active(HWND hwnd);
+
+/// Moves and sizes hwnd's top-level window to rect, in the system's pixels, without activating
+/// it or changing its stacking; nothing is sent when it is there already.
+bool place_window(HWND hwnd, const RECT& rect);
+
 /// Makes exactly black (RGB 0, 0, 0) the transparent colour of hwnd's top-level window; the
 /// window is made layered first when it is not. False when Windows refuses.
 bool apply_black_colour_key(HWND hwnd);
@@ -27,34 +45,60 @@ bool apply_black_colour_key(HWND hwnd);
 /// Puts hwnd's top-level window at the top of the topmost band without activating it.
 bool make_topmost(HWND hwnd);
 
-/// Re-asserts HWND_TOPMOST on a window each time another window takes the foreground, which
-/// is what a game does when it starts or is switched to. Event-driven, out of context, no
-/// polling: EVENT_SYSTEM_FOREGROUND, and EVENT_OBJECT_FOCUS as well, since a window taking the
-/// foreground takes the focus too and Wine 8 reports only the latter. The window is moved only
-/// when some window lies above it. The calling thread must run a message loop, as Qt's UI
-/// thread does; destroy the keeper on the thread that made it.
+/// Whether another window that the player can see lies above hwnd and over its rectangle: one
+/// that is visible, not cloaked by the desktop's compositor (another virtual desktop, a
+/// suspended store app) and not empty.
+bool covered(HWND hwnd);
+
+/// Re-asserts HWND_TOPMOST on a window whenever the stacking may have changed over it: another
+/// window takes the foreground or the focus (a game starting or switched to), or a window is
+/// created, shown or restacked (another topmost window that raises itself without the focus).
+/// Event-driven, out of context, no polling: EVENT_SYSTEM_FOREGROUND and EVENT_OBJECT_CREATE
+/// through EVENT_OBJECT_FOCUS (Wine 8 reports a foreground change only as the focus, and a
+/// window another program shows without the focus only as its creation). The window is moved
+/// only when covered() holds. After a resume, a display change or a session unlock, which may
+/// leave the window off its place or out of the topmost band, it is raised again and
+/// on_restored runs. The calling thread must run a message loop, as Qt's UI thread does;
+/// destroy the keeper on the thread that made it.
 class TopmostKeeper {
 public:
-    explicit TopmostKeeper(HWND hwnd);
+    explicit TopmostKeeper(HWND hwnd, std::function<void()> on_restored = {});
     ~TopmostKeeper();
     TopmostKeeper(const TopmostKeeper&) = delete;
     TopmostKeeper& operator=(const TopmostKeeper&) = delete;
 
-    /// Whether the event hook was installed.
-    bool active() const { return hook_ != nullptr && focus_hook_ != nullptr; }
+    /// Whether the event hooks and the window that hears of power, display and session
+    /// changes were made.
+    bool active() const {
+        return hook_ != nullptr && object_hook_ != nullptr && listener_ != nullptr;
+    }
     HWND window() const { return hwnd_; }
+    /// The hidden top-level window that receives WM_POWERBROADCAST, WM_DISPLAYCHANGE and
+    /// WM_WTSSESSION_CHANGE (a message-only window gets no broadcasts).
+    HWND listener() const { return listener_; }
 
     /// How often the window was put back on top; for tests.
     unsigned reasserted() const { return reasserted_; }
+    /// How often it was restored after a resume, a display change or an unlock; for tests.
+    unsigned restored() const { return restored_; }
 
 private:
     static void CALLBACK on_event(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object,
                                   LONG child, DWORD thread, DWORD time_ms);
+    static LRESULT CALLBACK listener_procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                               LPARAM lparam);
+    void restore();
 
     HWND hwnd_;
+    std::function<void()> on_restored_;
     HWINEVENTHOOK hook_ = nullptr;
-    HWINEVENTHOOK focus_hook_ = nullptr;
+    HWINEVENTHOOK object_hook_ = nullptr;
+    HWND listener_ = nullptr;
+    bool session_notices_ = false;
     unsigned reasserted_ = 0;
+    unsigned restored_ = 0;
+    ULONGLONG reorder_second_ = 0;
+    unsigned reorder_raises_ = 0;
 };
 
 }  // namespace trelvo::win32

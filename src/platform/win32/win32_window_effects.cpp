@@ -36,12 +36,29 @@ void Win32WindowEffects::apply_colour_key(QWidget& overlay, const QRegion&) {
 
 void Win32WindowEffects::apply_click_through(QWidget& overlay) {
     win32::make_click_through(native_window(overlay));
+    // Qt gives a tool window that takes no focus WS_EX_TOOLWINDOW but not WS_EX_NOACTIVATE.
+    win32::make_never_active(native_window(overlay));
     // Qt sets an alpha of its own on a layered window when it creates it; the key goes back on.
     win32::apply_black_colour_key(native_window(overlay));
 }
 
 void Win32WindowEffects::keep_on_top(QWidget& overlay) {
-    keeper_ = std::make_unique<win32::TopmostKeeper>(native_window(overlay));
+    keeper_ = std::make_unique<win32::TopmostKeeper>(native_window(overlay), [this] {
+        if (restore_) restore_();
+    });
+}
+
+// With per-monitor awareness SetWindowPos takes physical pixels, every one of them reachable;
+// Qt hears of the move and keeps its own geometry in step.
+void Win32WindowEffects::place_overlay(QWidget& overlay, const QRect& device) {
+    if (device.isEmpty()) return;
+    win32::place_window(native_window(overlay),
+                        RECT{device.left(), device.top(), device.left() + device.width(),
+                             device.top() + device.height()});
+}
+
+void Win32WindowEffects::set_restore_handler(std::function<void()> handler) {
+    restore_ = std::move(handler);
 }
 
 void Win32WindowEffects::set_app_identity(const QString& id) {

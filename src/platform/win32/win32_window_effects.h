@@ -20,10 +20,13 @@ public:
     void apply_colour_key(QWidget& overlay, const QRegion& region) override;
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
+    void place_overlay(QWidget& overlay, const QRect& device) override;
+    void set_restore_handler(std::function<void()> handler) override;
     void set_app_identity(const QString& id) override;
 
 private:
     std::unique_ptr<win32::TopmostKeeper> keeper_;
+    std::function<void()> restore_;
 };
 
 }  // namespace trelvo
