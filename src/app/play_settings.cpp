@@ -33,8 +33,10 @@ void CrosshairApp::setup_play_settings() {
     if (std::optional<QString> message = settings_->load_report().message())
         std::fprintf(stderr, "trelvo: %s\n", qPrintable(*message));
     if (!services_.autostart) services_.autostart = make_autostart();
-    // This copy may have moved since the entry was written: the entry follows it.
-    if (settings_->settings().autostart && !services_.autostart->enabled()) {
+    // This copy may have moved since the entry was written: the entry follows it. An entry the
+    // player turned off in the system's own list stays off; the "Settings" window says so.
+    if (settings_->settings().autostart && !services_.autostart->enabled() &&
+        !services_.autostart->held_off()) {
         if (std::optional<QString> failure = apply_autostart(true))
             std::fprintf(stderr, "trelvo: %s\n", qPrintable(*failure));
     }
@@ -111,6 +113,8 @@ void CrosshairApp::open_settings() {
             new SettingsWindow(&root, *settings_,
                                {.capture = std::move(capture),
                                 .set_autostart = [this](bool on) { return apply_autostart(on); },
+                                .autostart_held_off =
+                                    [this] { return services_.autostart->held_off(); },
                                 .tray_available = tray_ != nullptr});
         place_top_level(*settings_window, &root, keep_clear_area());
     }

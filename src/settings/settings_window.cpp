@@ -115,6 +115,10 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
                            QStringLiteral("Starts this copy of the program when you log in."));
     form->addRow(autostart_);
     connect(autostart_, &QCheckBox::toggled, this, [this](bool on) { change_autostart(on); });
+    autostart_note_ = new QLabel;
+    autostart_note_->setWordWrap(true);
+    autostart_note_->hide();
+    form->addRow(autostart_note_);
 
     start_hidden_ = add_check(
         QStringLiteral("Start hidden in the tray"),
@@ -173,12 +177,20 @@ void SettingsWindow::show_settings() {
     const QString caption = capturing_ ? QStringLiteral("...") : key_caption(now.pause_key);
     pause_->setText(caption);
     pause_->setAccessibleDescription(caption);
+    // The system's own list may hold the entry off whatever the setting says.
+    const std::optional<QString> held =
+        actions_.autostart_held_off ? actions_.autostart_held_off() : std::nullopt;
     for (auto [box, value] :
-         {std::pair{outline_, now.outline}, std::pair{autostart_, now.autostart},
+         {std::pair{outline_, now.outline}, std::pair{autostart_, now.autostart && !held},
           std::pair{start_hidden_, now.start_hidden}}) {
         const QSignalBlocker quiet(box);
         box->setChecked(value);
     }
+    autostart_note_->setText(held ? QStringLiteral("Off: %1. Turn it on here to start the "
+                                                   "program at login again.")
+                                        .arg(*held)
+                                  : QString());
+    autostart_note_->setVisible(held.has_value());
 }
 
 void SettingsWindow::fill_centre_choices() {

@@ -27,6 +27,8 @@ struct SettingsActions {
     KeyCapture capture;
     /// Makes the system start the program at login, or not; the failure's text.
     std::function<std::optional<QString>(bool on)> set_autostart;
+    /// Why the system skips the program's entry at login although it is there; none when not.
+    std::function<std::optional<QString>()> autostart_held_off;
     /// Whether the desktop shows the program's tray icon.
     bool tray_available = false;
 };
@@ -44,6 +46,8 @@ public:
     QPushButton* pause_key() const { return pause_; }
     QCheckBox* outline() const { return outline_; }
     QCheckBox* autostart() const { return autostart_; }
+    /// Why "Start when I log in" shows off although the setting is on; hidden when it is not.
+    QLabel* autostart_note() const { return autostart_note_; }
     QCheckBox* start_hidden() const { return start_hidden_; }
     /// Says that no tray is there, when none is.
     QLabel* tray_note() const { return tray_note_; }
@@ -70,6 +74,7 @@ private:
     QPushButton* pause_ = nullptr;
     QCheckBox* outline_ = nullptr;
     QCheckBox* autostart_ = nullptr;
+    QLabel* autostart_note_ = nullptr;
     QCheckBox* start_hidden_ = nullptr;
     QLabel* tray_note_ = nullptr;
     QLabel* status_ = nullptr;

@@ -250,6 +250,40 @@ TEST(SettingsWindow, SettingsFromTheFileApplyAtTheStart) {
     EXPECT_TRUE(app.play_gate().paused());
 }
 
+TEST(SettingsWindow, AnEntryTurnedOffInTheSystemsListShowsOffWithTheReasonUntilTurnedOnHere) {
+    AppHarness h;
+    {
+        QFile f(h.dir.filePath(QStringLiteral("trelvo_settings.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"autostart": true})");
+    }
+    ControlWindow root;
+    auto autostart = std::make_unique<FakeAutostart>();
+    FakeAutostart* entry = autostart.get();
+    entry->on = true;
+    entry->held = QStringLiteral("turned off in Task Manager");
+    CrosshairApp app(root, AppServices{std::make_unique<FakeWindowEffects>(),
+                                       std::make_unique<ScriptedDialogs>(), h.dir.path(),
+                                       source_resources(), std::make_unique<FakeKeyboardHook>(),
+                                       std::move(autostart)});
+    EXPECT_TRUE(entry->calls.empty()) << "the start overrode the player's choice in the system";
+
+    app.open_settings();
+    SettingsWindow* window = app.settings_window;
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->autostart()->isChecked());
+    EXPECT_FALSE(window->autostart_note()->isHidden());
+    EXPECT_TRUE(window->autostart_note()->text().contains(
+        QStringLiteral("turned off in Task Manager")));
+
+    window->autostart()->click();
+    EXPECT_EQ(entry->calls, std::vector<bool>{true});
+    EXPECT_FALSE(entry->held_off());
+    EXPECT_TRUE(window->autostart()->isChecked());
+    EXPECT_TRUE(window->autostart_note()->isHidden());
+    EXPECT_TRUE(window->status()->text().isEmpty());
+}
+
 int outline_pixels(const QImage& frame) {
     int n = 0;
     for (int y = 0; y < frame.height(); ++y)

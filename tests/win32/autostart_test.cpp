@@ -14,6 +14,8 @@ namespace {
 constexpr wchar_t run_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t value_name[] = L"TrelvoCrosshair";
 constexpr wchar_t neighbour_name[] = L"TrelvoCrosshairTestNeighbour";
+constexpr wchar_t approved_key[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 /// A value of the Run key as the registry itself has it.
 struct RawValue {
@@ -29,14 +31,14 @@ struct RawValue {
     }
 };
 
-RawValue read_raw(const wchar_t* name) {
+RawValue read_raw(const wchar_t* name, const wchar_t* key = run_key) {
     RawValue v;
     DWORD size = 0;
-    v.status = RegGetValueW(HKEY_CURRENT_USER, run_key, name, RRF_RT_ANY | RRF_NOEXPAND, &v.type,
+    v.status = RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &v.type,
                             nullptr, &size);
     if (v.status != ERROR_SUCCESS) return v;
     v.bytes.resize(size);
-    v.status = RegGetValueW(HKEY_CURRENT_USER, run_key, name, RRF_RT_ANY | RRF_NOEXPAND, &v.type,
+    v.status = RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &v.type,
                             v.bytes.data(), &size);
     v.bytes.resize(size);
     return v;
@@ -54,8 +56,9 @@ DWORD stored_size(const wchar_t* name) {
     return size;
 }
 
-void write_raw(const wchar_t* name, DWORD type, const void* data, DWORD size) {
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, run_key, name, type, data, size), ERROR_SUCCESS);
+void write_raw(const wchar_t* name, DWORD type, const void* data, DWORD size,
+               const wchar_t* key = run_key) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, name, type, data, size), ERROR_SUCCESS);
 }
 
 void write_raw_string(const wchar_t* name, const std::wstring& s, DWORD type = REG_SZ) {
@@ -74,33 +77,56 @@ std::wstring swap_ascii_case(std::wstring s) {
     return s;
 }
 
-/// A path of at least `length` characters, in folders of a dozen or so.
-std::wstring long_path(std::size_t length) {
-    std::wstring path = L"C:\\Games";
-    for (int i = 0; path.size() < length; ++i) path += L"\\Trelvo Level " + std::to_wstring(i);
-    return path + L"\\TrelvoCrosshair.exe";
-}
-
 const std::wstring program_files_exe = L"C:\\Program Files\\Trelvo Crosshair\\TrelvoCrosshair.exe";
 
-/// Each test starts without the program's value and leaves the Run key as it found it.
+/// A path of exactly `length` characters.
+std::wstring path_of_length(std::size_t length) {
+    const std::wstring tail = L"\\TrelvoCrosshair.exe";
+    std::wstring path = L"C:\\Games";
+    while (path.size() + tail.size() < length) {
+        const std::size_t left = length - tail.size() - path.size();
+        if (left == 1) {
+            path += L'T';
+            break;
+        }
+        path += L"\\" + std::wstring(left - 1 < 200 ? left - 1 : 200, L'T');
+    }
+    return path + tail;
+}
+
+/// Each test starts without the program's value, and without Task Manager's mark, and leaves
+/// both keys as it found them.
 class RunAtLogin : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = read_raw(value_name);
+        saved_mark_ = read_raw(value_name, approved_key);
         RegDeleteKeyValueW(HKEY_CURRENT_USER, run_key, value_name);
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, approved_key, value_name);
         ASSERT_EQ(read_raw(value_name).status, ERROR_FILE_NOT_FOUND);
     }
     void TearDown() override {
         RegDeleteKeyValueW(HKEY_CURRENT_USER, run_key, neighbour_name);
         RegDeleteKeyValueW(HKEY_CURRENT_USER, run_key, value_name);
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, approved_key, value_name);
         if (saved_.status == ERROR_SUCCESS)
             write_raw(value_name, saved_.type, saved_.bytes.data(),
                       static_cast<DWORD>(saved_.bytes.size()));
+        if (saved_mark_.status == ERROR_SUCCESS)
+            write_raw(value_name, saved_mark_.type, saved_mark_.bytes.data(),
+                      static_cast<DWORD>(saved_mark_.bytes.size()), approved_key);
+    }
+
+    /// Task Manager's entry for the program, as Windows writes it: a flag byte, three zeros and
+    /// the time it was turned off.
+    static void mark(BYTE flag) {
+        const BYTE entry[12] = {flag, 0, 0, 0, 0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0x01};
+        write_raw(value_name, REG_BINARY, entry, sizeof entry, approved_key);
     }
 
 private:
     RawValue saved_;
+    RawValue saved_mark_;
 };
 
 struct PathCase {
@@ -110,8 +136,8 @@ struct PathCase {
 };
 
 std::vector<PathCase> path_cases() {
-    const std::wstring long_one = long_path(300);
-    const std::wstring longer_one = long_path(4000);
+    // Quoted, 260 characters: the longest command Windows runs from the Run key.
+    const std::wstring longest = path_of_length(258);
     return {
         {"spaces", program_files_exe, L"c:\\PROGRAM FILES\\trelvo crosshair\\trelvocrosshair.EXE"},
         {"no spaces", L"D:\\Games\\Trelvo\\crosshair.exe", L"d:\\gAMES\\tRELVO\\CROSSHAIR.EXE"},
@@ -119,8 +145,7 @@ std::vector<PathCase> path_cases() {
          L"C:\\USERS\\ZO\u00cb \u00e5NGSTR\u00d6M\\trelvocrosshair.exe"},
         {"network share", L"\\\\fileserver\\tools\\Trelvo\\TrelvoCrosshair.exe",
          L"\\\\FILESERVER\\Tools\\trelvo\\TRELVOCROSSHAIR.exe"},
-        {"longer than MAX_PATH", long_one, swap_ascii_case(long_one)},
-        {"thousands of characters", longer_one, swap_ascii_case(longer_one)},
+        {"as long as Windows runs", longest, swap_ascii_case(longest)},
     };
 }
 
@@ -183,6 +208,68 @@ TEST_F(RunAtLogin, RefusesAPathNoWindowsFileCanHave) {
         EXPECT_FALSE(runs_at_login(c.path));
         ASSERT_TRUE(remove_run_at_login());
     }
+}
+
+TEST_F(RunAtLogin, ACommandLongerThanWindowsRunsIsRefusedAndNothingWritten) {
+    for (std::size_t length : {259u, 300u, 4000u}) {
+        SCOPED_TRACE(length);
+        const std::wstring path = path_of_length(length);
+        ASSERT_EQ(path.size(), length);
+        ASSERT_EQ(run_command_for(path), quoted(path));
+        EXPECT_FALSE(set_run_at_login(path));
+        EXPECT_EQ(read_raw(value_name).status, ERROR_FILE_NOT_FOUND) << "nothing written";
+
+        ASSERT_TRUE(set_run_at_login(program_files_exe));
+        EXPECT_FALSE(set_run_at_login(path));
+        EXPECT_EQ(read_raw(value_name).text(), quoted(program_files_exe)) << "the old one kept";
+        ASSERT_TRUE(remove_run_at_login());
+
+        // Another tool may have written one that long: it is still read whole.
+        write_raw_string(value_name, quoted(path));
+        EXPECT_EQ(run_at_login_command(), quoted(path));
+        ASSERT_TRUE(remove_run_at_login());
+    }
+}
+
+TEST_F(RunAtLogin, TaskManagersMarkIsReadAndClearedByTurningItOnHere) {
+    EXPECT_FALSE(turned_off_in_task_manager()) << "no mark";
+    const struct {
+        const char* what;
+        std::vector<BYTE> data;
+        DWORD type;
+        bool off;
+    } cases[] = {
+        {"on, as Windows writes it", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, REG_BINARY, false},
+        {"on, the other form", {6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, REG_BINARY, false},
+        {"off", {3, 0, 0, 0, 0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0x01}, REG_BINARY, true},
+        {"off, the other form", {7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, REG_BINARY, true},
+        {"off, one byte", {1}, REG_BINARY, true},
+        {"off, longer than Windows writes", std::vector<BYTE>(40, 3), REG_BINARY, true},
+        {"empty", {}, REG_BINARY, false},
+        {"not binary", {3, 0, 0, 0}, REG_DWORD, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_raw(value_name, c.type, c.data.data(), static_cast<DWORD>(c.data.size()),
+                  approved_key);
+        EXPECT_EQ(turned_off_in_task_manager(), c.off);
+    }
+
+    // The entry is there and names this program, but Task Manager turned it off.
+    ASSERT_TRUE(set_run_at_login(program_files_exe));
+    mark(3);
+    EXPECT_TRUE(runs_at_login(program_files_exe));
+    EXPECT_TRUE(turned_off_in_task_manager());
+    // Writing the Run value again alone would not turn it back on; the mark goes with it.
+    ASSERT_TRUE(set_run_at_login(program_files_exe));
+    EXPECT_FALSE(turned_off_in_task_manager());
+    EXPECT_EQ(read_raw(value_name, approved_key).status, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(read_raw(value_name).text(), quoted(program_files_exe));
+
+    // A refused path leaves the mark as it was.
+    mark(3);
+    EXPECT_FALSE(set_run_at_login(path_of_length(300)));
+    EXPECT_TRUE(turned_off_in_task_manager());
 }
 
 TEST_F(RunAtLogin, OnlyTheExactCommandCountsAsThisExecutable) {

@@ -8,14 +8,6 @@
 namespace trelvo::win32 {
 namespace {
 
-std::optional<std::wstring> command_for(const std::wstring& exe_path) {
-    // A quote would end the quoted path early and a NUL would cut the stored string short;
-    // neither can be in a Windows path, so such a path is a caller's mistake, not ours to fix.
-    if (exe_path.empty() || exe_path.find_first_of(std::wstring(L"\"\0", 2)) != std::wstring::npos)
-        return std::nullopt;
-    return L"\"" + exe_path + L"\"";
-}
-
 bool same_ignoring_case(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size() ||
         a.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
@@ -27,9 +19,28 @@ bool same_ignoring_case(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
+std::optional<std::wstring> run_command_for(const std::wstring& exe_path) {
+    // A quote would end the quoted path early and a NUL would cut the stored string short;
+    // neither can be in a Windows path, so such a path is a caller's mistake, not ours to fix.
+    if (exe_path.empty() || exe_path.find_first_of(std::wstring(L"\"\0", 2)) != std::wstring::npos)
+        return std::nullopt;
+    return L"\"" + exe_path + L"\"";
+}
+
+bool turned_off_in_task_manager() {
+    BYTE data[16]{};
+    DWORD bytes = sizeof(data);
+    DWORD type = REG_NONE;
+    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, startup_approved_path, run_value_name,
+                                        RRF_RT_REG_BINARY, &type, data, &bytes);
+    // Windows writes twelve bytes; a longer value is still read by its first byte.
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return false;
+    return bytes > 0 && (data[0] & 1) != 0;
+}
+
 bool set_run_at_login(const std::wstring& exe_path) {
-    const std::optional<std::wstring> command = command_for(exe_path);
-    if (!command) return false;
+    const std::optional<std::wstring> command = run_command_for(exe_path);
+    if (!command || command->size() > longest_run_command) return false;
     const std::size_t bytes = (command->size() + 1) * sizeof(wchar_t);  // with the NUL
     if (bytes > std::numeric_limits<DWORD>::max()) return false;
 
@@ -41,7 +52,13 @@ bool set_run_at_login(const std::wstring& exe_path) {
         RegSetValueExW(key, run_value_name, 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(command->c_str()), static_cast<DWORD>(bytes));
     RegCloseKey(key);
-    return status == ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return false;
+    // Turned on here after Task Manager turned it off: without the mark gone, Windows would
+    // still skip it. An absent value is what Windows reads as on.
+    const LSTATUS cleared =
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, startup_approved_path, run_value_name);
+    return cleared == ERROR_SUCCESS || cleared == ERROR_FILE_NOT_FOUND ||
+           cleared == ERROR_PATH_NOT_FOUND;
 }
 
 bool remove_run_at_login() {
@@ -75,7 +92,7 @@ std::optional<std::wstring> run_at_login_command() {
 }
 
 bool runs_at_login(const std::wstring& exe_path) {
-    const std::optional<std::wstring> expected = command_for(exe_path);
+    const std::optional<std::wstring> expected = run_command_for(exe_path);
     if (!expected) return false;
     const std::optional<std::wstring> stored = run_at_login_command();
     return stored && same_ignoring_case(*stored, *expected);

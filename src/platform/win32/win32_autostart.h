@@ -12,10 +12,27 @@ namespace trelvo::win32 {
 inline constexpr wchar_t run_key_path[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr wchar_t run_value_name[] = L"TrelvoCrosshair";
 
-/// Writes the command line that starts exe_path, the path in double quotes so that one with
-/// spaces stays one argument, as a REG_SZ. False, and nothing written, for a path that is empty
-/// or holds a '"' or a NUL (no Windows path does), or when the registry refuses.
+/// Where Task Manager's startup list keeps what the user turned off there: a binary value of
+/// the same name whose first byte is odd for off (3 as Windows writes it) and even for on (2,
+/// or 6); Windows then skips the Run value however it reads.
+inline constexpr wchar_t startup_approved_path[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+/// Windows runs a Run value of at most this many characters.
+inline constexpr std::size_t longest_run_command = 260;
+
+/// The command line that starts exe_path: the path in double quotes, so that one with spaces
+/// stays one argument. Nothing for a path that is empty or holds a '"' or a NUL (no Windows
+/// path does).
+std::optional<std::wstring> run_command_for(const std::wstring& exe_path);
+
+/// Writes run_command_for(exe_path) as a REG_SZ, and clears a mark of Task Manager's that
+/// turned it off. False, and nothing written, for a path run_command_for refuses, a command
+/// longer than longest_run_command, or when the registry refuses.
 bool set_run_at_login(const std::wstring& exe_path);
+
+/// Whether Task Manager's startup list has the program's entry turned off.
+bool turned_off_in_task_manager();
 
 /// Deletes the program's value; true when it is gone, also when it was never there.
 bool remove_run_at_login();
