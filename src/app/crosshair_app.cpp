@@ -101,6 +101,7 @@ void CrosshairApp::create_overlay() {
     overlay->winId();
     apply_click_through();
     effects().keep_on_top(*overlay);
+    if (settings_->settings().hide_from_capture) apply_capture_hiding(true);
 }
 
 void CrosshairApp::load_all_profiles() {

@@ -233,6 +233,11 @@ private:
     void add_settings_button();
     /// Makes the system start the program at login as the settings say.
     std::optional<QString> apply_autostart(bool on);
+    /// Keeps the crosshair out of screen captures, or not; the system's refusal is kept for the
+    /// "Settings" window to show.
+    std::optional<QString> apply_capture_hiding(bool on);
+    /// Why the crosshair cannot be kept out of captures here, known before or found by trying.
+    std::optional<QString> capture_hiding_unavailable() const;
     void setup_tray();
     /// The lines under the title that say what the system's input layer cannot do, fed from
     /// the hook's thread.
@@ -254,6 +259,7 @@ private:
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
     std::unique_ptr<CentreKeeper> centring_;
+    std::optional<QString> capture_refused_;
     PressOrder press_order_;
     QVBoxLayout* skin_list_layout_ = nullptr;
     /// Rows of live.active_slots from this index on are still to be built; a later rebuild

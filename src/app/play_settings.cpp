@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "app/crosshair_app.h"
+#include "overlay/overlay_window.h"
 #include "platform/autostart.h"
 #include "platform/input_watch.h"
 #include "platform/latency_trace.h"
+#include "platform/window_effects.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
 #include "slots/bind_table.h"
@@ -96,6 +98,17 @@ std::optional<QString> CrosshairApp::apply_autostart(bool on) {
     return services_.autostart->set_enabled(on);
 }
 
+std::optional<QString> CrosshairApp::apply_capture_hiding(bool on) {
+    std::optional<QString> refused = effects().hide_from_capture(*overlay, on);
+    if (refused) capture_refused_ = refused;
+    return refused;
+}
+
+std::optional<QString> CrosshairApp::capture_hiding_unavailable() const {
+    if (std::optional<QString> why = services_.effects->capture_hiding_unavailable()) return why;
+    return capture_refused_;
+}
+
 void CrosshairApp::open_settings() {
     if (!settings_window) {
         KeyCapture capture{
@@ -115,6 +128,10 @@ void CrosshairApp::open_settings() {
                                 .set_autostart = [this](bool on) { return apply_autostart(on); },
                                 .autostart_held_off =
                                     [this] { return services_.autostart->held_off(); },
+                                .set_hide_from_capture =
+                                    [this](bool on) { return apply_capture_hiding(on); },
+                                .capture_unavailable =
+                                    [this] { return capture_hiding_unavailable(); },
                                 .tray_available = tray_ != nullptr});
         place_top_level(*settings_window, &root, keep_clear_area());
     }

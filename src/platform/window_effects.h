@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -73,6 +74,18 @@ public:
 
     /// Keeps the overlay above windows that are mapped or raised later; event-driven.
     virtual void keep_on_top(QWidget& overlay) = 0;
+
+    /// Why the overlay cannot be kept out of screenshots and streams on this system, known
+    /// before trying; none where it may be.
+    virtual std::optional<QString> capture_hiding_unavailable() const {
+        return QStringLiteral("this system offers no way to keep a window out of a capture");
+    }
+
+    /// Keeps the realised overlay out of screenshots and streams, or lets them show it again;
+    /// the reason when the system refused, and then nothing was set.
+    virtual std::optional<QString> hide_from_capture(QWidget& /*overlay*/, bool /*hide*/) {
+        return capture_hiding_unavailable();
+    }
 
     /// Gives the process its application identity where the system has one; a failure is
     /// ignored.

@@ -21,6 +21,7 @@ std::string_view member_name(Setting setting) {
         case Setting::autostart: return "autostart";
         case Setting::centre_on: return "centre_on";
         case Setting::outline: return "outline";
+        case Setting::hide_from_capture: return "hide_from_capture";
     }
     return {};
 }

@@ -34,12 +34,22 @@ struct Settings {
     bool autostart = false;
     CentreOn centre_on;
     bool outline = false;
+    /// Keeps the crosshair out of screenshots and streams where the system can.
+    bool hide_from_capture = false;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 /// One setting, as a change names it.
-enum class Setting { hide_while_aiming, pause_key, start_hidden, autostart, centre_on, outline };
+enum class Setting {
+    hide_while_aiming,
+    pause_key,
+    start_hidden,
+    autostart,
+    centre_on,
+    outline,
+    hide_from_capture
+};
 
 /// The member name of a setting in the file.
 std::string_view member_name(Setting setting);

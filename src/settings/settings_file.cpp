@@ -23,6 +23,7 @@ std::vector<Setting> changed_settings(const Settings& a, const Settings& b) {
     if (a.autostart != b.autostart) changed.push_back(Setting::autostart);
     if (a.centre_on != b.centre_on) changed.push_back(Setting::centre_on);
     if (a.outline != b.outline) changed.push_back(Setting::outline);
+    if (a.hide_from_capture != b.hide_from_capture) changed.push_back(Setting::hide_from_capture);
     return changed;
 }
 
@@ -93,6 +94,10 @@ std::optional<QString> SettingsFile::set_centre_on(CentreOn value) {
 
 std::optional<QString> SettingsFile::set_outline(bool value) {
     return change_member(&Settings::outline, std::move(value));
+}
+
+std::optional<QString> SettingsFile::set_hide_from_capture(bool value) {
+    return change_member(&Settings::hide_from_capture, std::move(value));
 }
 
 std::optional<QString> SettingsFile::set_all(const Settings& value) { return change(value); }

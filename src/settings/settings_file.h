@@ -67,6 +67,7 @@ public:
     std::optional<QString> set_autostart(bool value);
     std::optional<QString> set_centre_on(CentreOn value);
     std::optional<QString> set_outline(bool value);
+    std::optional<QString> set_hide_from_capture(bool value);
     /// Several settings at once, with one write; refused whole if any value is.
     std::optional<QString> set_all(const Settings& value);
 

@@ -11,7 +11,8 @@ namespace {
 // In the order of the enumeration, so that a setting indexes it, and of the written file.
 constexpr std::array all_settings{Setting::hide_while_aiming, Setting::pause_key,
                                   Setting::start_hidden,      Setting::autostart,
-                                  Setting::centre_on,         Setting::outline};
+                                  Setting::centre_on,         Setting::outline,
+                                  Setting::hide_from_capture};
 
 std::optional<Setting> known_setting(const QString& name) {
     for (Setting setting : all_settings) {
@@ -70,12 +71,14 @@ std::optional<QString> read_member(Setting setting, std::string_view value, Sett
         }
         case Setting::start_hidden:
         case Setting::autostart:
-        case Setting::outline: {
+        case Setting::outline:
+        case Setting::hide_from_capture: {
             const std::optional<bool> flag = bool_value(value);
             if (!flag) return note(setting, "is not true or false", "false");
             bool& member = setting == Setting::start_hidden ? settings.start_hidden
                            : setting == Setting::autostart  ? settings.autostart
-                                                            : settings.outline;
+                           : setting == Setting::outline    ? settings.outline
+                                                            : settings.hide_from_capture;
             member = *flag;
             return std::nullopt;
         }
@@ -120,6 +123,7 @@ void append_known(std::string& out, Setting setting, const Settings& settings) {
         case Setting::start_hidden: flag(settings.start_hidden); return;
         case Setting::autostart: flag(settings.autostart); return;
         case Setting::outline: flag(settings.outline); return;
+        case Setting::hide_from_capture: flag(settings.hide_from_capture); return;
     }
 }
 

@@ -11,13 +11,14 @@
 // | "centre_on"         | "primary", "active_window" or the name   | "primary"   |
 // |                     | of a screen (1 to 256 UTF-16 units)      |             |
 // | "outline"           | true or false                            | false       |
+// | "hide_from_capture" | true or false                            | false       |
 //
 // A known member that is missing, of another kind or of a value outside its column counts as
 // its default, and the others still count. A known member repeated counts by its last
 // occurrence, as JSON parsers keep it. Every other member is kept with its value's text
 // exactly as read, in the order read, repeated names included.
 //
-// The written text: the six known members in the order above, then the kept members in their
+// The written text: the seven known members in the order above, then the kept members in their
 // order, one member a line, indented by four spaces, with a line break at the end. Strings the
 // program writes are pure ASCII (\u escapes); kept members, their names included, are written
 // back byte for byte as read, so that the text never grows past what its reader takes. A

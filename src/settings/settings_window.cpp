@@ -111,6 +111,18 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
     connect(outline_, &QCheckBox::toggled, this,
             [this](bool on) { show_result(file_.set_outline(on)); });
 
+    hide_capture_ = add_check(
+        QStringLiteral("Hide from screen capture"),
+        QStringLiteral("Keeps the crosshair out of screenshots, recordings and streams (OBS, "
+                       "Discord); you still see it on your screen."));
+    form->addRow(hide_capture_);
+    connect(hide_capture_, &QCheckBox::toggled, this,
+            [this](bool on) { change_capture_hiding(on); });
+    capture_note_ = new QLabel;
+    capture_note_->setWordWrap(true);
+    capture_note_->hide();
+    form->addRow(capture_note_);
+
     autostart_ = add_check(QStringLiteral("Start when I log in"),
                            QStringLiteral("Starts this copy of the program when you log in."));
     form->addRow(autostart_);
@@ -169,6 +181,15 @@ void SettingsWindow::change_autostart(bool on) {
     show_result(file_.set_autostart(on));
 }
 
+void SettingsWindow::change_capture_hiding(bool on) {
+    // The system first; where it refuses, the choice shows as unavailable and nothing is saved.
+    if (actions_.set_hide_from_capture && actions_.set_hide_from_capture(on)) {
+        show_settings();
+        return;
+    }
+    show_result(file_.set_hide_from_capture(on));
+}
+
 void SettingsWindow::show_settings() {
     const Settings& now = file_.settings();
     for (std::size_t i = 0; i < aim_choices.size(); ++i)
@@ -191,6 +212,20 @@ void SettingsWindow::show_settings() {
                                         .arg(*held)
                                   : QString());
     autostart_note_->setVisible(held.has_value());
+
+    const std::optional<QString> no_capture_hiding =
+        actions_.capture_unavailable ? actions_.capture_unavailable()
+                                     : std::optional<QString>(QStringLiteral("not offered here"));
+    {
+        const QSignalBlocker quiet(hide_capture_);
+        hide_capture_->setChecked(now.hide_from_capture && !no_capture_hiding);
+    }
+    hide_capture_->setEnabled(!no_capture_hiding);
+    capture_note_->setText(no_capture_hiding
+                               ? QStringLiteral("Hide from screen capture is unavailable: %1.")
+                                     .arg(*no_capture_hiding)
+                               : QString());
+    capture_note_->setVisible(no_capture_hiding.has_value());
 }
 
 void SettingsWindow::fill_centre_choices() {

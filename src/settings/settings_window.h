@@ -29,6 +29,10 @@ struct SettingsActions {
     std::function<std::optional<QString>(bool on)> set_autostart;
     /// Why the system skips the program's entry at login although it is there; none when not.
     std::function<std::optional<QString>()> autostart_held_off;
+    /// Keeps the crosshair out of screen captures, or not; the system's refusal.
+    std::function<std::optional<QString>(bool on)> set_hide_from_capture;
+    /// Why the system cannot keep the crosshair out of captures; none when it may.
+    std::function<std::optional<QString>()> capture_unavailable;
     /// Whether the desktop shows the program's tray icon.
     bool tray_available = false;
 };
@@ -48,6 +52,9 @@ public:
     QCheckBox* autostart() const { return autostart_; }
     /// Why "Start when I log in" shows off although the setting is on; hidden when it is not.
     QLabel* autostart_note() const { return autostart_note_; }
+    QCheckBox* hide_from_capture() const { return hide_capture_; }
+    /// Why "Hide from screen capture" is unavailable; hidden while it is available.
+    QLabel* capture_note() const { return capture_note_; }
     QCheckBox* start_hidden() const { return start_hidden_; }
     /// Says that no tray is there, when none is.
     QLabel* tray_note() const { return tray_note_; }
@@ -64,6 +71,7 @@ private:
     void take_pause_key(const QString& key);
     void show_result(const std::optional<QString>& failure);
     void change_autostart(bool on);
+    void change_capture_hiding(bool on);
     QCheckBox* add_check(const QString& label, const QString& tip);
 
     SettingsFile& file_;
@@ -75,6 +83,8 @@ private:
     QCheckBox* outline_ = nullptr;
     QCheckBox* autostart_ = nullptr;
     QLabel* autostart_note_ = nullptr;
+    QCheckBox* hide_capture_ = nullptr;
+    QLabel* capture_note_ = nullptr;
     QCheckBox* start_hidden_ = nullptr;
     QLabel* tray_note_ = nullptr;
     QLabel* status_ = nullptr;

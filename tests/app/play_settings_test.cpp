@@ -284,6 +284,60 @@ TEST(SettingsWindow, AnEntryTurnedOffInTheSystemsListShowsOffWithTheReasonUntilT
     EXPECT_TRUE(window->status()->text().isEmpty());
 }
 
+TEST(SettingsWindow, HideFromScreenCaptureIsSetWhereTheSystemCanAndShownUnavailableWhereNot) {
+    struct Case {
+        const char* what;
+        std::optional<QString> known_unavailable;  // before trying
+        std::optional<QString> refusal;            // when tried
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"the system does it", std::nullopt, std::nullopt, true},
+        {"the system refuses", std::nullopt, QStringLiteral("Windows refused it (error 8)"),
+         false},
+        {"no way on this system", QStringLiteral("X11 offers no way to keep a window out of a "
+                                                 "capture"),
+         std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness h;
+        h.effects->capture_unknown = c.known_unavailable;
+        h.effects->capture_refusal = c.refusal;
+        SettingsWindow* window = open_settings(h);
+        ASSERT_NE(window, nullptr);
+        QCheckBox* box = window->hide_from_capture();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
+                  QStringLiteral("Hide from screen capture"));
+        EXPECT_FALSE(box->isChecked()) << "on as installed";
+        EXPECT_EQ(box->isEnabled(), !c.known_unavailable);
+        if (box->isEnabled()) box->click();
+
+        EXPECT_EQ(h.effects->hidden_from_capture, c.hidden);
+        EXPECT_EQ(box->isChecked(), c.hidden);
+        EXPECT_EQ(settings_on_disk(h)["hide_from_capture"].toBool(), c.hidden);
+        const std::optional<QString> reason = c.known_unavailable ? c.known_unavailable : c.refusal;
+        EXPECT_EQ(box->isEnabled(), !reason) << "an unavailable choice is greyed out";
+        EXPECT_EQ(window->capture_note()->isHidden(), !reason);
+        if (reason) {
+            EXPECT_TRUE(window->capture_note()->text().contains(*reason));
+        }
+        if (c.hidden) {
+            box->click();
+            EXPECT_FALSE(h.effects->hidden_from_capture);
+            EXPECT_FALSE(settings_on_disk(h)["hide_from_capture"].toBool());
+        }
+    }
+}
+
+TEST(SettingsWindow, HideFromScreenCaptureFromTheFileAppliesAtTheStart) {
+    AppHarness h({}, source_resources(), R"({"hide_from_capture": true})");
+    EXPECT_TRUE(h.effects->hidden_from_capture);
+    SettingsWindow* window = open_settings(h);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->hide_from_capture()->isChecked());
+}
+
 int outline_pixels(const QImage& frame) {
     int n = 0;
     for (int y = 0; y < frame.height(); ++y)

@@ -115,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Autostart, OneMember,
 INSTANTIATE_TEST_SUITE_P(Outline, OneMember,
                          testing::ValuesIn(switch_cases("outline", &Settings::outline)),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HideFromCapture, OneMember,
+                         testing::ValuesIn(switch_cases("hide_from_capture",
+                                                        &Settings::hide_from_capture)),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::string centre_file(const QString& name) {
     return "{\"centre_on\": \"" + name.toStdString() + "\"}";
@@ -335,6 +339,7 @@ TEST(WrittenForm, KnownMembersInTheirOrderThenTheKeptOnes) {
               "    \"autostart\": false,\n"
               "    \"centre_on\": \"\\u00e9cran \\\"2\\\"\",\n"
               "    \"outline\": true,\n"
+              "    \"hide_from_capture\": false,\n"
               "    \"later\": {\"a\": 1},\n"
               "    \"earlier\": null\n"
               "}\n");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/win32/win32_window.h"
@@ -341,6 +344,56 @@ TEST(Topmost, AfterAResumeADisplayChangeOrAnUnlockTheOverlayIsRaisedAndPlacedAga
         EXPECT_EQ(keeper.reasserted(), raised + times);
         EXPECT_EQ(placed, placed_before + times);
     }
+}
+
+TEST(CaptureHiding, OnlyFromBuild19041OnWhereOlderBuildsWouldShowABlackBox) {
+    const struct {
+        std::optional<DWORD> build;
+        bool available;
+    } cases[] = {{std::nullopt, false}, {10240, false}, {18363, false}, {19040, false},
+                 {19041, true},         {19045, true},  {22631, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.build ? std::to_string(*c.build) : std::string("unknown"));
+        const std::optional<std::wstring> why = capture_hiding_unavailable(c.build);
+        EXPECT_EQ(!why.has_value(), c.available);
+        if (why && c.build) {
+            EXPECT_NE(why->find(L"19041"), std::wstring::npos);
+            EXPECT_NE(why->find(std::to_wstring(*c.build)), std::wstring::npos);
+        }
+    }
+}
+
+DWORD affinity_of(HWND hwnd) {
+    DWORD affinity = 0xFFFF;
+    return GetWindowDisplayAffinity(hwnd, &affinity) ? affinity : 0xFFFF;
+}
+
+TEST(CaptureHiding, AnOlderBuildSetsNothing) {
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style);
+    const DWORD before = affinity_of(overlay.hwnd());
+    const std::optional<std::wstring> why = set_hidden_from_capture(overlay.hwnd(), true, 18363);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(affinity_of(overlay.hwnd()), before);
+}
+
+TEST(CaptureHiding, WhereWindowsRefusesTheReasonComesBackAndNothingIsSet) {
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style);
+    const std::optional<DWORD> build = windows_build();
+    ASSERT_TRUE(build) << "the build number is not read";
+    ASSERT_GE(*build, first_build_excluding_capture) << "the case below needs a recent build";
+    const DWORD before = affinity_of(overlay.hwnd());
+    const std::optional<std::wstring> why = set_hidden_from_capture(overlay.hwnd(), true, build);
+    if (why) {
+        // Wine 8: SetWindowDisplayAffinity fails.
+        EXPECT_NE(why->find(L"refused"), std::wstring::npos);
+        EXPECT_EQ(affinity_of(overlay.hwnd()), before);
+    } else {
+        EXPECT_EQ(affinity_of(overlay.hwnd()), exclude_from_capture_affinity);
+        EXPECT_EQ(set_hidden_from_capture(overlay.hwnd(), false, build), std::nullopt);
+        EXPECT_EQ(affinity_of(overlay.hwnd()), static_cast<DWORD>(WDA_NONE));
+    }
+    std::printf("SetWindowDisplayAffinity here: %s\n", why ? "refused" : "done");
+    EXPECT_TRUE(set_hidden_from_capture(nullptr, true, build)) << "no window";
 }
 
 }  // namespace

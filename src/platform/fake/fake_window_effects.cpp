@@ -23,6 +23,13 @@ void FakeWindowEffects::apply_click_through(QWidget& overlay) {
 
 void FakeWindowEffects::place_overlay(QWidget&, const QRect& device) { last_placed = device; }
 
+std::optional<QString> FakeWindowEffects::hide_from_capture(QWidget&, bool hide) {
+    if (capture_unknown) return capture_unknown;
+    if (capture_refusal) return capture_refusal;
+    hidden_from_capture = hide;
+    return std::nullopt;
+}
+
 void FakeWindowEffects::set_restore_handler(std::function<void()> handler) {
     restore_ = std::move(handler);
 }

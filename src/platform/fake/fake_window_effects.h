@@ -18,6 +18,8 @@ public:
     void keep_on_top(QWidget& overlay) override;
     void place_overlay(QWidget& overlay, const QRect& device) override;
     void set_restore_handler(std::function<void()> handler) override;
+    std::optional<QString> capture_hiding_unavailable() const override { return capture_unknown; }
+    std::optional<QString> hide_from_capture(QWidget& overlay, bool hide) override;
     /// As the system's resume, display change or unlock would.
     void restore() {
         if (restore_) restore_();
@@ -32,6 +34,11 @@ public:
     /// "click_through:<shown|hidden>", "keep_on_top", "identity:<id>".
     QStringList calls;
     QRegion last_colour_key;
+    /// What capture_hiding_unavailable() says, and what hide_from_capture() answers (none: done).
+    std::optional<QString> capture_unknown;
+    std::optional<QString> capture_refusal;
+    /// Whether the overlay is kept out of captures now.
+    bool hidden_from_capture = false;
     /// The place the overlay was last put on in the system's pixels; empty before any.
     QRect last_placed;
 

@@ -59,6 +59,41 @@ bool place_window(HWND hwnd, const RECT& rect) {
                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
 }
 
+std::optional<DWORD> windows_build() {
+    // GetVersionEx answers what the manifest declares; ntdll's own answer is the real one.
+    using RtlGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll) return std::nullopt;
+    auto get = reinterpret_cast<RtlGetVersion>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (!get || get(&info) != 0) return std::nullopt;
+    return info.dwBuildNumber;
+}
+
+std::optional<std::wstring> capture_hiding_unavailable(std::optional<DWORD> build) {
+    if (!build) return L"Windows does not tell its version";
+    if (*build < first_build_excluding_capture)
+        return L"needs Windows 10 version 2004 (build 19041) or later; this is build " +
+               std::to_wstring(*build);
+    return std::nullopt;
+}
+
+std::optional<std::wstring> set_hidden_from_capture(HWND hwnd, bool hide,
+                                                    std::optional<DWORD> build) {
+    if (hide) {
+        if (std::optional<std::wstring> why = capture_hiding_unavailable(build)) return why;
+    }
+    HWND top = top_level_of(hwnd);
+    if (!top) return L"the crosshair has no window";
+    if (SetWindowDisplayAffinity(top, hide ? exclude_from_capture_affinity : WDA_NONE))
+        return std::nullopt;
+    const DWORD error = GetLastError();
+    return L"Windows refused it (error " + std::to_wstring(error) +
+           L"); it works only while the desktop is composed";
+}
+
 bool apply_black_colour_key(HWND hwnd) {
     HWND top = top_level_of(hwnd);
     if (!top) return false;

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace trelvo::win32 {
 
@@ -37,6 +39,25 @@ bool make_never_active(HWND hwnd);
 /// Moves and sizes hwnd's top-level window to rect, in the system's pixels, without activating
 /// it or changing its stacking; nothing is sent when it is there already.
 bool place_window(HWND hwnd, const RECT& rect);
+
+/// SetWindowDisplayAffinity's WDA_EXCLUDEFROMCAPTURE: the window is left out of screenshots,
+/// recordings and streams. Before Windows 10 build 19041 Windows takes it for WDA_MONITOR and
+/// shows a black box in its place instead.
+inline constexpr DWORD exclude_from_capture_affinity = 0x11;
+inline constexpr DWORD first_build_excluding_capture = 19041;
+
+/// The build number Windows reports for itself (through RtlGetVersion, which no compatibility
+/// manifest changes); nothing when it cannot be read.
+std::optional<DWORD> windows_build();
+
+/// Why a window cannot be kept out of captures on build: none from build 19041 on.
+std::optional<std::wstring> capture_hiding_unavailable(std::optional<DWORD> build);
+
+/// Keeps hwnd's top-level window out of captures (hide) or lets them show it; on build. The
+/// reason when that cannot be done (too old a build, or Windows refused the call), and then the
+/// affinity is left as it was; none when done.
+std::optional<std::wstring> set_hidden_from_capture(HWND hwnd, bool hide,
+                                                    std::optional<DWORD> build);
 
 /// Makes exactly black (RGB 0, 0, 0) the transparent colour of hwnd's top-level window; the
 /// window is made layered first when it is not. False when Windows refuses.

@@ -61,6 +61,19 @@ void Win32WindowEffects::set_restore_handler(std::function<void()> handler) {
     restore_ = std::move(handler);
 }
 
+std::optional<QString> Win32WindowEffects::capture_hiding_unavailable() const {
+    if (std::optional<std::wstring> why = win32::capture_hiding_unavailable(win32::windows_build()))
+        return QString::fromStdWString(*why);
+    return std::nullopt;
+}
+
+std::optional<QString> Win32WindowEffects::hide_from_capture(QWidget& overlay, bool hide) {
+    if (std::optional<std::wstring> why =
+            win32::set_hidden_from_capture(native_window(overlay), hide, win32::windows_build()))
+        return QString::fromStdWString(*why);
+    return std::nullopt;
+}
+
 void Win32WindowEffects::set_app_identity(const QString& id) {
     win32::set_app_identity(id.toStdWString());
 }

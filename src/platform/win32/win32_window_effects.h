@@ -23,6 +23,8 @@ public:
     void place_overlay(QWidget& overlay, const QRect& device) override;
     void set_restore_handler(std::function<void()> handler) override;
     void set_app_identity(const QString& id) override;
+    std::optional<QString> capture_hiding_unavailable() const override;
+    std::optional<QString> hide_from_capture(QWidget& overlay, bool hide) override;
 
 private:
     std::unique_ptr<win32::TopmostKeeper> keeper_;

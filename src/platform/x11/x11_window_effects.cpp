@@ -298,6 +298,12 @@ void X11WindowEffects::raise_if_covered() {
 // X has no per-process application identity; the window class names the program.
 void X11WindowEffects::set_app_identity(const QString&) {}
 
+// Any client may read any window's pixels (XGetImage, XComposite); a compositor or a
+// recorder never asks the window first.
+std::optional<QString> X11WindowEffects::capture_hiding_unavailable() const {
+    return QStringLiteral("X11 offers no way to keep a window out of a capture");
+}
+
 std::unique_ptr<WindowEffects> make_window_effects() {
     return std::make_unique<X11WindowEffects>();
 }

@@ -30,6 +30,7 @@ public:
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
     void set_app_identity(const QString& id) override;
+    std::optional<QString> capture_hiding_unavailable() const override;
 
 private:
     void on_root_events();
