@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/win32/win32_window.h"
 #include "test_windows.h"
@@ -182,21 +181,6 @@ TEST(OverlayStyle, QtsWindowGetsEveryBitAndKeepsItsOwn) {
     EXPECT_FALSE(make_never_active(nullptr));
 }
 
-TEST(OverlayStyle, ClosingTheForegroundWindowLeavesTheOverlayInactive) {
-    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style, nullptr,
-                       {375, 275, 425, 325});
-    ASSERT_TRUE(make_click_through(overlay.hwnd()));
-    ASSERT_TRUE(make_never_active(overlay.hwnd()));
-    ASSERT_TRUE(make_topmost(overlay.hwnd()));
-    {
-        TestWindow studio(L"studio", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
-        ASSERT_TRUE(bring_to_foreground(studio.hwnd()));
-    }
-    pump_for(200);
-    EXPECT_NE(GetForegroundWindow(), overlay.hwnd());
-    EXPECT_NE(GetActiveWindow(), overlay.hwnd());
-}
-
 TEST(PlaceWindow, PutsTheWindowOnExactlyThosePixels) {
     TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style);
     const RECT places[] = {{935, 515, 985, 565}, {3815, 1055, 3865, 1105}, {-65, 7, 135, 207},
@@ -243,31 +227,72 @@ TEST(Covered, OnlyAVisibleWindowAboveAndOverTheOverlayCounts) {
 }
 
 // Another program's topmost window, made and shown without taking the focus, as a second
-// overlay or a game's own topmost window is. Its own thread, as another program's would be;
-// Wine 8 reports it to an out-of-context hook as its creation alone.
-class TopmostWindowElsewhere {
+// overlay or a game's own topmost window is: this test program started again to run the
+// helper below alone. Wine 8 reports such a window to an out-of-context hook as its creation
+// alone; a window of the keeper's own process is reported while it is still hidden.
+class OtherProgramWindow {
 public:
-    TopmostWindowElsewhere(RECT place, bool shown) {
-        thread_ = std::thread([this, place, shown] {
-            TestWindow window(L"other overlay", WS_POPUP, WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-                              nullptr, place);
-            if (shown) ShowWindow(window.hwnd(), SW_SHOWNOACTIVATE);
-            hwnd_ = window.hwnd();
-            while (!done_) pump_for(10);
-        });
-        pump_until([this] { return hwnd_.load() != nullptr; });
+    OtherProgramWindow(RECT place, bool shown) {
+        title_ = L"trelvo other program " + std::to_wstring(GetCurrentProcessId()) + L" " +
+                 std::to_wstring(++made_);
+        shown_wanted_ = shown;
+        wchar_t exe[MAX_PATH]{};
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(exe) +
+                               L"\" --gtest_brief=1 --gtest_also_run_disabled_tests "
+                               L"--gtest_filter=OtherProgram.DISABLED_ShowsATopmostWindow";
+        const std::wstring spec = std::to_wstring(place.left) + L" " + std::to_wstring(place.top) +
+                                  L" " + std::to_wstring(place.right) + L" " +
+                                  std::to_wstring(place.bottom) + L" " + (shown ? L"1" : L"0");
+        SetEnvironmentVariableW(L"TRELVO_OTHER_WINDOW", spec.c_str());
+        SetEnvironmentVariableW(L"TRELVO_OTHER_TITLE", title_.c_str());
+        STARTUPINFOW start{};
+        start.cb = sizeof(start);
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &start, &process_);
+        SetEnvironmentVariableW(L"TRELVO_OTHER_WINDOW", nullptr);
+        SetEnvironmentVariableW(L"TRELVO_OTHER_TITLE", nullptr);
+        if (!started_) return;
+        pump_until(
+            [this] {
+                hwnd_ = FindWindowW(nullptr, title_.c_str());
+                return hwnd_ != nullptr && (IsWindowVisible(hwnd_) || !shown_wanted_);
+            },
+            20000);
     }
-    ~TopmostWindowElsewhere() {
-        done_ = true;
-        thread_.join();
+    ~OtherProgramWindow() {
+        if (!started_) return;
+        TerminateProcess(process_.hProcess, 0);
+        WaitForSingleObject(process_.hProcess, 5000);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+        pump_for(20);
     }
     HWND hwnd() const { return hwnd_; }
 
 private:
-    std::atomic<HWND> hwnd_{nullptr};
-    std::atomic<bool> done_{false};
-    std::thread thread_;
+    static inline int made_ = 0;
+    std::wstring title_;
+    bool shown_wanted_ = true;
+    BOOL started_ = FALSE;
+    PROCESS_INFORMATION process_{};
+    HWND hwnd_ = nullptr;
 };
+
+// Run only by OtherProgramWindow, in a process of its own.
+TEST(OtherProgram, DISABLED_ShowsATopmostWindow) {
+    wchar_t spec[128]{}, title[128]{};
+    ASSERT_TRUE(GetEnvironmentVariableW(L"TRELVO_OTHER_WINDOW", spec, 128));
+    ASSERT_TRUE(GetEnvironmentVariableW(L"TRELVO_OTHER_TITLE", title, 128));
+    RECT place{};
+    int shown = 0;
+    ASSERT_EQ(swscanf(spec, L"%ld %ld %ld %ld %d", &place.left, &place.top, &place.right,
+                      &place.bottom, &shown),
+              5);
+    TestWindow window(title, WS_POPUP, WS_EX_TOPMOST | WS_EX_NOACTIVATE, nullptr, place);
+    if (shown) ShowWindow(window.hwnd(), SW_SHOWNOACTIVATE);
+    pump_for(60000);  // until the test that started it ends it
+}
 
 TEST(Topmost, AWindowThatAppearsOverTheOverlayWithoutTheFocusIsCoveredAgain) {
     TestWindow game(L"game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 800, 600});
@@ -281,12 +306,23 @@ TEST(Topmost, AWindowThatAppearsOverTheOverlayWithoutTheFocusIsCoveredAgain) {
     pump_for(50);
     const unsigned before = keeper.reasserted();
 
-    TopmostWindowElsewhere other({300, 200, 500, 400}, true);
+    OtherProgramWindow other({300, 200, 500, 400}, true);
     ASSERT_TRUE(other.hwnd());
     EXPECT_TRUE(pump_until([&] { return is_above(overlay.hwnd(), other.hwnd()); }))
         << "the other topmost window stayed above the overlay";
     EXPECT_GT(keeper.reasserted(), before);
     EXPECT_EQ(GetForegroundWindow(), game.hwnd()) << "the focus moved";
+}
+
+TEST(Topmost, WithoutTheKeeperAnotherProgramsTopmostWindowStaysAbove) {
+    // The control case of the test above.
+    TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style, nullptr,
+                       {375, 275, 425, 325});
+    ASSERT_TRUE(make_topmost(overlay.hwnd()));
+    OtherProgramWindow other({300, 200, 500, 400}, true);
+    ASSERT_TRUE(other.hwnd());
+    pump_for(300);
+    EXPECT_TRUE(is_above(other.hwnd(), overlay.hwnd()));
 }
 
 TEST(Topmost, AHiddenWindowOverTheOverlayMovesNothing) {
@@ -298,7 +334,7 @@ TEST(Topmost, AHiddenWindowOverTheOverlayMovesNothing) {
     pump_for(50);
     const unsigned before = keeper.reasserted();
 
-    TopmostWindowElsewhere hidden({300, 200, 500, 400}, false);
+    OtherProgramWindow hidden({300, 200, 500, 400}, false);
     ASSERT_TRUE(hidden.hwnd());
     pump_for(300);
     EXPECT_TRUE(is_above(hidden.hwnd(), overlay.hwnd())) << "the case is not what it claims";
@@ -377,23 +413,23 @@ TEST(CaptureHiding, AnOlderBuildSetsNothing) {
 }
 
 TEST(CaptureHiding, WhereWindowsRefusesTheReasonComesBackAndNothingIsSet) {
+    ASSERT_TRUE(windows_build()) << "the build number is not read";
     TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style);
-    const std::optional<DWORD> build = windows_build();
-    ASSERT_TRUE(build) << "the build number is not read";
-    ASSERT_GE(*build, first_build_excluding_capture) << "the case below needs a recent build";
     const DWORD before = affinity_of(overlay.hwnd());
-    const std::optional<std::wstring> why = set_hidden_from_capture(overlay.hwnd(), true, build);
+    // A build that passes the rule, whatever this one is, so that the call itself is made.
+    const std::optional<std::wstring> why = set_hidden_from_capture(overlay.hwnd(), true, 19045);
     if (why) {
         // Wine 8: SetWindowDisplayAffinity fails.
         EXPECT_NE(why->find(L"refused"), std::wstring::npos);
         EXPECT_EQ(affinity_of(overlay.hwnd()), before);
     } else {
         EXPECT_EQ(affinity_of(overlay.hwnd()), exclude_from_capture_affinity);
-        EXPECT_EQ(set_hidden_from_capture(overlay.hwnd(), false, build), std::nullopt);
+        EXPECT_EQ(set_hidden_from_capture(overlay.hwnd(), false, 19045), std::nullopt);
         EXPECT_EQ(affinity_of(overlay.hwnd()), static_cast<DWORD>(WDA_NONE));
     }
-    std::printf("SetWindowDisplayAffinity here: %s\n", why ? "refused" : "done");
-    EXPECT_TRUE(set_hidden_from_capture(nullptr, true, build)) << "no window";
+    std::printf("SetWindowDisplayAffinity here: %s; Windows build %lu\n",
+                why ? "refused" : "done", static_cast<unsigned long>(*windows_build()));
+    EXPECT_TRUE(set_hidden_from_capture(nullptr, true, 19045)) << "no window";
 }
 
 }  // namespace

@@ -28,14 +28,18 @@ std::optional<std::wstring> run_command_for(const std::wstring& exe_path) {
 }
 
 bool turned_off_in_task_manager() {
-    BYTE data[16]{};
-    DWORD bytes = sizeof(data);
-    DWORD type = REG_NONE;
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, startup_approved_path, run_value_name,
-                                        RRF_RT_REG_BINARY, &type, data, &bytes);
-    // Windows writes twelve bytes; a longer value is still read by its first byte.
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return false;
-    return bytes > 0 && (data[0] & 1) != 0;
+    // Windows writes twelve bytes; a value of any length is read by its first byte.
+    DWORD bytes = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, startup_approved_path, run_value_name, RRF_RT_REG_BINARY,
+                     nullptr, nullptr, &bytes) != ERROR_SUCCESS ||
+        bytes == 0)
+        return false;
+    std::vector<BYTE> data(bytes);
+    if (RegGetValueW(HKEY_CURRENT_USER, startup_approved_path, run_value_name, RRF_RT_REG_BINARY,
+                     nullptr, data.data(), &bytes) != ERROR_SUCCESS ||
+        bytes == 0)
+        return false;
+    return (data[0] & 1) != 0;
 }
 
 bool set_run_at_login(const std::wstring& exe_path) {

@@ -134,6 +134,11 @@ bool cloaked(HWND hwnd) {
 // next foreground, focus, creation or showing.
 constexpr unsigned most_reorder_raises_per_second = 10;
 
+// Wine 8 reports a window's creation before it is shown, and its showing not at all: a window
+// created hidden is looked at once more a moment later, one timer for all of them.
+constexpr UINT_PTR look_again_timer = 1;
+constexpr UINT look_again_ms = 100;
+
 }  // namespace
 
 bool covered(HWND hwnd) {
@@ -179,12 +184,17 @@ TopmostKeeper::~TopmostKeeper() {
     if (hook_) UnhookWinEvent(hook_);
     if (object_hook_) UnhookWinEvent(object_hook_);
     if (listener_) {
+        KillTimer(listener_, look_again_timer);
         if (session_notices_) WTSUnRegisterSessionNotification(listener_);
         SetWindowLongPtrW(listener_, GWLP_USERDATA, 0);
         DestroyWindow(listener_);
     }
     std::lock_guard lock(keepers_lock);
     std::erase_if(keepers, [this](const KeeperHooks& k) { return k.keeper == this; });
+}
+
+void TopmostKeeper::raise_if_covered() {
+    if (IsWindowVisible(hwnd_) && covered(hwnd_) && make_topmost(hwnd_)) ++reasserted_;
 }
 
 void TopmostKeeper::restore() {
@@ -204,6 +214,11 @@ LRESULT CALLBACK TopmostKeeper::listener_procedure(HWND hwnd, UINT message, WPAR
                           (message == WM_WTSSESSION_CHANGE && wparam == WTS_SESSION_UNLOCK);
         if (back) keeper->restore();
         if (message == WM_POWERBROADCAST) return TRUE;
+        if (message == WM_TIMER && wparam == look_again_timer) {
+            KillTimer(hwnd, look_again_timer);
+            keeper->raise_if_covered();
+            return 0;
+        }
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
@@ -225,7 +240,10 @@ void CALLBACK TopmostKeeper::on_event(HWINEVENTHOOK hook, DWORD event, HWND hwnd
     // Out-of-context events arrive on the thread that set the hook, the keeper's own, so the
     // keeper cannot be destroyed while this runs. The program's own control window taking the
     // foreground counts as well: the crosshair stays above it too.
-    if (!keeper || !IsWindowVisible(keeper->hwnd_) || !covered(keeper->hwnd_)) return;
+    if (!keeper) return;
+    if (event == EVENT_OBJECT_CREATE && !IsWindowVisible(hwnd) && keeper->listener_)
+        SetTimer(keeper->listener_, look_again_timer, look_again_ms, nullptr);
+    if (!IsWindowVisible(keeper->hwnd_) || !covered(keeper->hwnd_)) return;
     if (event == EVENT_OBJECT_REORDER) {
         const ULONGLONG now = GetTickCount64();
         if (now - keeper->reorder_second_ >= 1000) {

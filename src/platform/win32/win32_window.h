@@ -76,8 +76,9 @@ bool covered(HWND hwnd);
 /// created, shown or restacked (another topmost window that raises itself without the focus).
 /// Event-driven, out of context, no polling: EVENT_SYSTEM_FOREGROUND and EVENT_OBJECT_CREATE
 /// through EVENT_OBJECT_FOCUS (Wine 8 reports a foreground change only as the focus, and a
-/// window another program shows without the focus only as its creation). The window is moved
-/// only when covered() holds. After a resume, a display change or a session unlock, which may
+/// window another program shows without the focus only as its creation, before it is shown, so
+/// a window created hidden is looked at once more 100 ms later). The window is moved only when
+/// covered() holds. After a resume, a display change or a session unlock, which may
 /// leave the window off its place or out of the topmost band, it is raised again and
 /// on_restored runs. The calling thread must run a message loop, as Qt's UI thread does;
 /// destroy the keeper on the thread that made it.
@@ -109,6 +110,7 @@ private:
     static LRESULT CALLBACK listener_procedure(HWND hwnd, UINT message, WPARAM wparam,
                                                LPARAM lparam);
     void restore();
+    void raise_if_covered();
 
     HWND hwnd_;
     std::function<void()> on_restored_;
