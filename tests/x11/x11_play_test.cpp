@@ -3,7 +3,9 @@
 // names that follow the keyboard layout.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -19,6 +21,7 @@
 #include "platform/window_effects.h"
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
+#include "settings/settings_window.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
 #include "x11_client.h"
@@ -99,6 +102,20 @@ protected:
     std::unique_ptr<CrosshairApp> app;
     std::unique_ptr<FocusedWindow> game;
 };
+
+TEST_F(PlayOnX11, HideFromScreenCaptureIsShownUnavailableWithTheReasonAndNothingIsSaved) {
+    app->open_settings();
+    SettingsWindow* window = app->settings_window;
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->hide_from_capture()->isEnabled());
+    EXPECT_FALSE(window->hide_from_capture()->isChecked());
+    EXPECT_FALSE(window->capture_note()->isHidden());
+    EXPECT_TRUE(window->capture_note()->text().contains(
+        QStringLiteral("X11 offers no way to keep a window out of a capture")));
+    window->hide_from_capture()->click();  // greyed out: nothing happens
+    EXPECT_FALSE(window->hide_from_capture()->isChecked());
+    EXPECT_FALSE(app->settings().settings().hide_from_capture);
+}
 
 TEST_F(PlayOnX11, ASideButtonBindSwitchesTheSlotAndTheGameStillGetsTheClick) {
     click(8);
