@@ -14,7 +14,7 @@ namespace trelvo {
 int device_from_logical(int logical, qreal dpr);
 
 /// The logical coordinate that Qt puts nearest to device: exactly on it wherever whole logical
-/// numbers reach it (every pixel at 100 % and 200 %, every other pixel at 150 %).
+/// numbers reach it (every pixel at 100 %, two of three at 150 %, every other one at 200 %).
 int logical_from_device(int device, qreal dpr);
 
 /// The shortest logical length that covers at least device pixels; exactly device pixels

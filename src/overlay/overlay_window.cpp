@@ -97,7 +97,7 @@ void OverlayWindow::place() {
     const QScreen* screen = screen_for_device(target_);
     setGeometry(screen ? logical_geometry(target_, scale_of(*screen))
                        : logical_geometry(target_, devicePixelRatioF()));
-    // Where whole logical numbers cannot reach the pixel (every other one at 150 %).
+    // Where whole logical numbers cannot reach the pixel (one of three at 150 %).
     effects_.place_overlay(*this, target_);
     retag_frame();
 }

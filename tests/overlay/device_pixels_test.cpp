@@ -48,5 +48,42 @@ TEST(DevicePixels, TheSidesAreExactWhereQtAllowsAndNeverShort) {
                 << side << " at " << dpr;
 }
 
+TEST(DevicePixels, AScreensCornerIsKeptAndOnlyTheRestScaled) {
+    // Qt puts L at corner + (L - corner) * ratio; a screen at 150 % right of a 1920-wide one.
+    const ScreenScale right{{1920, 0}, 1.5};
+    const struct {
+        ScreenScale screen;
+        QRect device;
+        QRect logical;
+    } cases[] = {
+        {right, {3815, 1055, 50, 50}, {3183, 703, 33, 33}},
+        {right, {3740, 980, 200, 200}, {3133, 653, 133, 133}},
+        {right, {1920, 0, 50, 50}, {1920, 0, 33, 33}},
+        {{{0, 0}, 1.0}, {935, 515, 50, 50}, {935, 515, 50, 50}},
+        // A screen left of the primary one, at 200 %.
+        {{{-3840, 0}, 2.0}, {-1946, 1054, 50, 50}, {-2893, 527, 25, 25}},
+        // And one above it at 125 %.
+        {{{0, -1440}, 1.25}, {1255, -745, 50, 50}, {1004, -884, 40, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device.x());
+        EXPECT_EQ(logical_geometry(c.device, c.screen), c.logical);
+        EXPECT_EQ(device_geometry(c.logical, c.screen), c.device);
+    }
+}
+
+TEST(DevicePixels, OnEveryScreenAPlaceMissesByLessThanOneStepOfQts) {
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1920, 0), QPoint(-2561, 37)})
+        for (qreal dpr : scales)
+            for (int d = corner.x() - 300; d <= corner.x() + 900; ++d) {
+                const ScreenScale screen{corner, dpr};
+                const QRect want(d, corner.y(), 50, 50);
+                const QRect got = device_geometry(logical_geometry(want, screen), screen);
+                ASSERT_LE(std::abs(got.x() - want.x()), static_cast<int>(std::ceil(dpr / 2)))
+                    << d << " at " << dpr << " from " << corner.x();
+                ASSERT_EQ(got.y(), want.y());
+            }
+}
+
 }  // namespace
 }  // namespace trelvo
