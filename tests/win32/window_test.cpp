@@ -341,6 +341,25 @@ TEST(Topmost, AHiddenWindowOverTheOverlayMovesNothing) {
     EXPECT_EQ(keeper.reasserted(), before) << "SetWindowPos for a window nobody sees";
 }
 
+TEST(RaiseBudget, TenRaisesASecondForRestackingsThenNoneUntilTheNextSecond) {
+    RaiseBudget budget(10);
+    const struct {
+        unsigned long long at_ms;
+        int raises_asked;
+        int raises_given;
+    } steps[] = {
+        {5000, 10, 10}, {5100, 5, 0}, {5999, 1, 0},  // a storm within one second
+        {6000, 12, 10},                               // the next second
+        {9000, 3, 3},   {9500, 7, 7}, {9600, 1, 0},   // quiet, then the budget used up
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.at_ms);
+        int given = 0;
+        for (int i = 0; i < s.raises_asked; ++i) given += budget.take(s.at_ms);
+        EXPECT_EQ(given, s.raises_given);
+    }
+}
+
 TEST(Topmost, AfterAResumeADisplayChangeOrAnUnlockTheOverlayIsRaisedAndPlacedAgain) {
     TestWindow overlay(L"overlay", overlay_style, qt_overlay_ex_style, nullptr,
                        {375, 275, 425, 325});

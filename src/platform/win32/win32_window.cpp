@@ -129,11 +129,6 @@ bool cloaked(HWND hwnd) {
            value != 0;
 }
 
-// A second topmost program that also raises itself on every restacking would answer each of
-// ours with its own; past this many raises a second for restackings alone, they wait for the
-// next foreground, focus, creation or showing.
-constexpr unsigned most_reorder_raises_per_second = 10;
-
 // Wine 8 reports a window's creation before it is shown, and its showing not at all: a window
 // created hidden is looked at once more a moment later, one timer for all of them.
 constexpr UINT_PTR look_again_timer = 1;
@@ -244,15 +239,7 @@ void CALLBACK TopmostKeeper::on_event(HWINEVENTHOOK hook, DWORD event, HWND hwnd
     if (event == EVENT_OBJECT_CREATE && !IsWindowVisible(hwnd) && keeper->listener_)
         SetTimer(keeper->listener_, look_again_timer, look_again_ms, nullptr);
     if (!IsWindowVisible(keeper->hwnd_) || !covered(keeper->hwnd_)) return;
-    if (event == EVENT_OBJECT_REORDER) {
-        const ULONGLONG now = GetTickCount64();
-        if (now - keeper->reorder_second_ >= 1000) {
-            keeper->reorder_second_ = now;
-            keeper->reorder_raises_ = 0;
-        }
-        if (keeper->reorder_raises_ >= most_reorder_raises_per_second) return;
-        ++keeper->reorder_raises_;
-    }
+    if (event == EVENT_OBJECT_REORDER && !keeper->reorder_budget_.take(GetTickCount64())) return;
     if (make_topmost(keeper->hwnd_)) ++keeper->reasserted_;
 }
 

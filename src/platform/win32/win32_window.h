@@ -71,6 +71,31 @@ bool make_topmost(HWND hwnd);
 /// suspended store app) and not empty.
 bool covered(HWND hwnd);
 
+/// How many raises the keeper gives restackings: a second topmost program that also raises
+/// itself on every restacking would answer each of ours with its own, without end. Past `most`
+/// in a second, restackings wait for the next foreground, focus, creation or showing.
+class RaiseBudget {
+public:
+    explicit RaiseBudget(unsigned most) : most_(most) {}
+    /// Whether a raise at now_ms (a steady clock) is within the budget; counts it when it is.
+    bool take(unsigned long long now_ms) {
+        if (!started_ || now_ms - second_ >= 1000) {
+            started_ = true;
+            second_ = now_ms;
+            used_ = 0;
+        }
+        if (used_ >= most_) return false;
+        ++used_;
+        return true;
+    }
+
+private:
+    unsigned most_;
+    bool started_ = false;
+    unsigned long long second_ = 0;
+    unsigned used_ = 0;
+};
+
 /// Re-asserts HWND_TOPMOST on a window whenever the stacking may have changed over it: another
 /// window takes the foreground or the focus (a game starting or switched to), or a window is
 /// created, shown or restacked (another topmost window that raises itself without the focus).
@@ -120,8 +145,7 @@ private:
     bool session_notices_ = false;
     unsigned reasserted_ = 0;
     unsigned restored_ = 0;
-    ULONGLONG reorder_second_ = 0;
-    unsigned reorder_raises_ = 0;
+    RaiseBudget reorder_budget_{10};
 };
 
 }  // namespace trelvo::win32
