@@ -27,6 +27,22 @@ namespace trelvo::test {
 
 inline QString source_resources() { return test::source_dir() + QStringLiteral("/resources"); }
 
+/// A start step that plants a link named name in the folder, pointing at target; target is
+/// written with text first, unless text is empty (the link then dangles). planted tells
+/// whether both took.
+inline std::function<void(const QString& dir)> plant_link(const QString& target,
+                                                          const QByteArray& text,
+                                                          const QString& name, bool* planted) {
+    return [=](const QString& dir) {
+        bool written = true;
+        if (!text.isEmpty()) {
+            QFile f(target);
+            written = f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        }
+        *planted = written && QFile::link(target, dir + '/' + name);
+    };
+}
+
 struct AppHarness {
     /// config_text and settings_text, when given, are written as the configuration and the
     /// settings file before the start.

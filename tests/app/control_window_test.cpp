@@ -277,15 +277,9 @@ TEST_P(LinkedConfig, IsNamedInTheQuestionAndReplacedWithoutTouchingItsTarget) {
     const LinkedConfigCase& c = GetParam();
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath("players_file");
-    if (!c.target_text.isEmpty()) {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.target_text);
-    }
     bool planted = false;
-    AppHarness h({}, source_resources(), {}, {}, [&](const QString& dir) {
-        planted = QFile::link(target, dir + "/trelvo_config.json");
-    });
+    AppHarness h({}, source_resources(), {}, {},
+                 plant_link(target, c.target_text, "trelvo_config.json", &planted));
     ASSERT_TRUE(planted);
     const QString path = h.dir.filePath("trelvo_config.json");
     h.dialogs->yes_no_answers = {true};

@@ -425,15 +425,9 @@ TEST_P(LinkedSettingsFile, ACheckboxReplacesTheLinkAndLeavesItsTargetAlone) {
     const LinkedSettingsCase& c = GetParam();
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath("players_file");
-    if (!c.target_text.isEmpty()) {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.target_text);
-    }
     bool planted = false;
-    AppHarness h({}, source_resources(), {}, {}, [&](const QString& dir) {
-        planted = QFile::link(target, dir + "/trelvo_settings.json");
-    });
+    AppHarness h({}, source_resources(), {}, {},
+                 plant_link(target, c.target_text, "trelvo_settings.json", &planted));
     ASSERT_TRUE(planted);
     SettingsWindow* window = open_settings(h);
     ASSERT_NE(window, nullptr);

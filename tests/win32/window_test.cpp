@@ -241,10 +241,11 @@ public:
         std::wstring command = L"\"" + std::wstring(exe) +
                                L"\" --gtest_brief=1 --gtest_also_run_disabled_tests "
                                L"--gtest_filter=OtherProgram.DISABLED_ShowsATopmostWindow";
-        const std::wstring spec = std::to_wstring(place.left) + L" " + std::to_wstring(place.top) +
-                                  L" " + std::to_wstring(place.right) + L" " +
-                                  std::to_wstring(place.bottom) + L" " + (shown ? L"1" : L"0");
-        SetEnvironmentVariableW(L"TRELVO_OTHER_WINDOW", spec.c_str());
+        const std::wstring place_text =
+            std::to_wstring(place.left) + L" " + std::to_wstring(place.top) + L" " +
+            std::to_wstring(place.right) + L" " + std::to_wstring(place.bottom) + L" " +
+            (shown ? L"1" : L"0");
+        SetEnvironmentVariableW(L"TRELVO_OTHER_WINDOW", place_text.c_str());
         SetEnvironmentVariableW(L"TRELVO_OTHER_TITLE", title_.c_str());
         STARTUPINFOW start{};
         start.cb = sizeof(start);
@@ -281,12 +282,12 @@ private:
 
 // Run only by OtherProgramWindow, in a process of its own.
 TEST(OtherProgram, DISABLED_ShowsATopmostWindow) {
-    wchar_t spec[128]{}, title[128]{};
-    ASSERT_TRUE(GetEnvironmentVariableW(L"TRELVO_OTHER_WINDOW", spec, 128));
+    wchar_t place_text[128]{}, title[128]{};
+    ASSERT_TRUE(GetEnvironmentVariableW(L"TRELVO_OTHER_WINDOW", place_text, 128));
     ASSERT_TRUE(GetEnvironmentVariableW(L"TRELVO_OTHER_TITLE", title, 128));
     RECT place{};
     int shown = 0;
-    ASSERT_EQ(swscanf(spec, L"%ld %ld %ld %ld %d", &place.left, &place.top, &place.right,
+    ASSERT_EQ(swscanf(place_text, L"%ld %ld %ld %ld %d", &place.left, &place.top, &place.right,
                       &place.bottom, &shown),
               5);
     TestWindow window(title, WS_POPUP, WS_EX_TOPMOST | WS_EX_NOACTIVATE, nullptr, place);
