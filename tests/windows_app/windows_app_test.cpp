@@ -86,18 +86,6 @@ std::optional<QPoint> centre_of(const QImage& img, QRgb colour, int min_count = 
     return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
 }
 
-/// Each file under folder with its size and time of change: what any write shows in.
-std::map<QString, std::pair<qint64, QDateTime>> files_of(const QString& folder) {
-    std::map<QString, std::pair<qint64, QDateTime>> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        files[info.filePath()] = {info.size(), info.lastModified()};
-    }
-    return files;
-}
-
 QByteArray be32(quint32 v) {
     const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
     return QByteArray(b, 4);

@@ -1,6 +1,9 @@
 #include "x11_client.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
@@ -61,6 +64,17 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms) {
 bool wait_without_events(const std::function<bool()>& done, int timeout_ms) {
     return poll_until(done, timeout_ms,
                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+}
+
+std::map<QString, std::pair<qint64, QDateTime>> files_of(const QString& folder) {
+    std::map<QString, std::pair<qint64, QDateTime>> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        files[info.filePath()] = {info.size(), info.lastModified()};
+    }
+    return files;
 }
 
 X11Client::X11Client() {

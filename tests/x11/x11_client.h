@@ -2,6 +2,7 @@
 // screen back from the root window and sends real pointer and key input through XTest.
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -9,6 +10,7 @@
 #include <QRgb>
 #include <QSize>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,9 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
 
 /// Like wait_until, but leaves Qt's events alone, so that this process reacts to nothing.
 bool wait_without_events(const std::function<bool()>& done, int timeout_ms = 5000);
+
+/// Each file under folder with its size and time of change: what any write shows in.
+std::map<QString, std::pair<qint64, QDateTime>> files_of(const QString& folder);
 
 class X11Client {
 public:

@@ -112,18 +112,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, Program,
                          testing::Values(Ending::close_button, Ending::sigterm, Ending::sigint),
                          ending_name);
 
-/// Each file of the folder with its size and time of change: what any write shows in.
-std::map<QString, std::pair<qint64, QDateTime>> files_of(const QString& folder) {
-    std::map<QString, std::pair<qint64, QDateTime>> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        files[info.filePath()] = {info.size(), info.lastModified()};
-    }
-    return files;
-}
-
 bool tray_host_running() {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return false;
