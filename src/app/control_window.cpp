@@ -229,12 +229,12 @@ QString overwrite_question(const QString& config_path, const QString& backup) {
 
 }  // namespace
 
-void CrosshairApp::save_all_profiles() {
+bool CrosshairApp::save_all_profiles() {
     if (!services_.files_refused.isEmpty()) {
         dialogs().show_error(
             &root, QStringLiteral("Save Error"),
             QStringLiteral("Failed to save configuration.\nError: ") + services_.files_refused);
-        return;
+        return false;
     }
     // A file the start could not read in full is kept beside the new one, under a name the
     // question shows.
@@ -244,7 +244,7 @@ void CrosshairApp::save_all_profiles() {
         !dialogs().ask_yes_no(&root, QStringLiteral("Overwrite Save?"),
                               QStringLiteral("A save file already exists in this directory:\n") +
                                   files_dir_shown() + overwrite_question(config_path, backup)))
-        return;
+        return false;
     std::optional<QString> failure = save_live_state_to_dict();
     if (!failure && !backup.isEmpty()) {
         failure = keep_backup(config_path, backup, max_backup_copy_bytes);
@@ -255,9 +255,10 @@ void CrosshairApp::save_all_profiles() {
     if (failure) {
         dialogs().show_error(&root, QStringLiteral("Save Error"),
                              QStringLiteral("Failed to save configuration.\nError: ") + *failure);
-        return;
+        return false;
     }
     show_save_confirmation();
+    return true;
 }
 
 void CrosshairApp::show_save_confirmation() {

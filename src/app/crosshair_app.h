@@ -109,7 +109,8 @@ public:
                                           std::optional<LiveState> decoded = {});
 
     // Configuration file.
-    void save_all_profiles();
+    /// True when the profiles were written; every other way has told the player why.
+    bool save_all_profiles();
 
     // Exchange files. An import reads and decodes its file off the UI thread; the import
     // button is disabled and the control window shows a busy cursor meanwhile.

@@ -44,13 +44,9 @@ void CrosshairApp::restart_as_administrator() {
     if (!watch) return;
     if (dialogs().ask_yes_no(&root, QStringLiteral("Restart as administrator"),
                              QStringLiteral("Save all profiles before the restart? What you "
-                                            "changed since the last save is lost otherwise."))) {
-        // The save button's own way, with its questions; only a save that happened starts the
-        // confirmation's timer.
-        save_caption_timer_.stop();
-        save_all_profiles();
-        if (!save_caption_timer_.isActive()) return;
-    }
+                                            "changed since the last save is lost otherwise.")) &&
+        !save_all_profiles())  // the save button's own way, with its questions
+        return;
     if (std::optional<std::string> failure = watch->start_elevated_copy()) {
         input_notices_->tell_restart_failed(QString::fromStdString(*failure));
         return;
