@@ -16,6 +16,7 @@
 #include "platform/active_window.h"
 #include "platform/autostart.h"
 #include "platform/keyboard_hook.h"
+#include "platform/ui_mailbox.h"
 #include "profiles/profile.h"
 #include "profiles/result.h"
 #include "slots/press_order.h"
@@ -262,6 +263,8 @@ private:
     std::unique_ptr<CentreKeeper> centring_;
     std::optional<QString> capture_refused_;
     PressOrder press_order_;
+    /// What the hook's thread hands to the UI thread.
+    UiMailbox from_hook_;
     QVBoxLayout* skin_list_layout_ = nullptr;
     /// Rows of live.active_slots from this index on are still to be built; a later rebuild
     /// drops the batches of an earlier one.

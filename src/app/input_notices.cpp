@@ -19,23 +19,19 @@ void CrosshairApp::setup_input_notices(QVBoxLayout& column) {
     if (!watch) return;
     // The listener runs on the hook's thread: it only posts.
     watch->set_listener([this](const InputNotice& notice) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, notice] {
-                switch (notice.kind) {
-                    case InputNotice::Kind::deaf: input_notices_->set_deaf(true); break;
-                    case InputNotice::Kind::hearing: input_notices_->set_deaf(false); break;
-                    case InputNotice::Kind::elevated_game:
-                        input_notices_->tell_elevated_game(
-                            QString::fromStdString(notice.game_title));
-                        break;
-                }
-                // A control window kept in the tray shows nothing: the tray says it instead.
-                if (notice.kind != InputNotice::Kind::hearing && tray_ && !root.isVisible())
-                    tray_->icon()->showMessage(QStringLiteral("Trelvo Crosshair"),
-                                               input_notices_->latest(), QSystemTrayIcon::Warning);
-            },
-            Qt::QueuedConnection);
+        from_hook_.post([this, notice] {
+            switch (notice.kind) {
+                case InputNotice::Kind::deaf: input_notices_->set_deaf(true); break;
+                case InputNotice::Kind::hearing: input_notices_->set_deaf(false); break;
+                case InputNotice::Kind::elevated_game:
+                    input_notices_->tell_elevated_game(QString::fromStdString(notice.game_title));
+                    break;
+            }
+            // A control window kept in the tray shows nothing: the tray says it instead.
+            if (notice.kind != InputNotice::Kind::hearing && tray_ && !root.isVisible())
+                tray_->icon()->showMessage(QStringLiteral("Trelvo Crosshair"),
+                                           input_notices_->latest(), QSystemTrayIcon::Warning);
+        });
     });
 }
 

@@ -25,19 +25,14 @@ BindPosts CrosshairApp::bind_posts() {
     return {
         .update_bind_ui =
             [this](SlotNumber s, const QString& text) {
-                QMetaObject::invokeMethod(
-                    this, [this, s, text] { update_bind_ui(s, text); }, Qt::QueuedConnection);
+                from_hook_.post([this, s, text] { update_bind_ui(s, text); });
             },
         // The timer starts on the UI thread: the hook's thread has no event loop.
         .setup_weapon_hotkeys_later =
             [this] {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        QTimer::singleShot(rebind_delay_ms, this,
-                                           [this] { setup_weapon_hotkeys(); });
-                    },
-                    Qt::QueuedConnection);
+                from_hook_.post([this] {
+                    QTimer::singleShot(rebind_delay_ms, this, [this] { setup_weapon_hotkeys(); });
+                });
             },
         .safe_change_skin = [this](SlotNumber s) { safe_change_skin(s); },
     };
@@ -101,14 +96,11 @@ void CrosshairApp::safe_change_skin(SlotNumber skin_num) {
     // the program's own state to it.
     const std::uint64_t press = press_order_.next();
     if (effects().show_quick_frame(skin_num)) press_order_.shown_at_once(press);
-    QMetaObject::invokeMethod(
-        this,
-        [this, skin_num, press] {
-            trace::mark(trace::Point::ui_arrival);
-            if (press_order_.overtaken(press)) return;
-            change_skin(skin_num);
-        },
-        Qt::QueuedConnection);
+    from_hook_.post([this, skin_num, press] {
+        trace::mark(trace::Point::ui_arrival);
+        if (press_order_.overtaken(press)) return;
+        change_skin(skin_num);
+    });
 }
 
 void CrosshairApp::end_bind_capture() {

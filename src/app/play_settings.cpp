@@ -44,13 +44,10 @@ void CrosshairApp::setup_play_settings() {
     }
     // The hook's thread only posts; the overlay reads the gate's state when the post arrives.
     play_gate_ = std::make_unique<PlayGate>([this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                trace::mark(trace::Point::ui_arrival);
-                show_overlay_as_due();
-            },
-            Qt::QueuedConnection);
+        from_hook_.post([this] {
+            trace::mark(trace::Point::ui_arrival);
+            show_overlay_as_due();
+        });
     });
     const Settings& now = settings_->settings();
     // Where the hook must ask for the mouse, it does so only while something wants it.
@@ -115,9 +112,7 @@ void CrosshairApp::open_settings() {
             .start =
                 [this](std::function<void(const QString&)> done) {
                     return bind_table_->listen_for_key([this, done](const std::string& key) {
-                        QMetaObject::invokeMethod(
-                            this, [done, k = QString::fromStdString(key)] { done(k); },
-                            Qt::QueuedConnection);
+                        from_hook_.post([done, k = QString::fromStdString(key)] { done(k); });
                     });
                 },
             .cancel = [this] { bind_table_->end_capture(); },

@@ -1,0 +1,82 @@
+#include "platform/ui_mailbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trelvo {
+namespace {
+
+// Run the UI thread's loop until `done` holds or ten seconds pass.
+template <typename Done>
+bool drain_until(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) QCoreApplication::processEvents();
+    return done();
+}
+
+TEST(UiMailbox, WorkFromManyThreadsRunsOnTheUiThreadInEachThreadsOrder) {
+    constexpr int threads = 4;
+    constexpr int each = 2000;
+    UiMailbox mailbox;
+    const std::thread::id ui = std::this_thread::get_id();
+    std::vector<std::vector<int>> seen(threads);
+    int off_thread = 0;
+    int total = 0;
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < each; ++i) {
+                // A captured string: the text written on this thread is read on the UI thread.
+                mailbox.post([&, t, i, text = std::to_string(i)] {
+                    if (std::this_thread::get_id() != ui) ++off_thread;
+                    seen[t].push_back(std::stoi(text));
+                    ++total;
+                });
+            }
+        });
+    }
+    for (std::thread& p : posters) p.join();
+    ASSERT_TRUE(drain_until([&] { return total == threads * each; })) << total;
+    EXPECT_EQ(off_thread, 0);
+    for (int t = 0; t < threads; ++t) {
+        ASSERT_EQ(seen[t].size(), std::size_t{each});
+        for (int i = 0; i < each; ++i) ASSERT_EQ(seen[t][i], i) << t;
+    }
+}
+
+TEST(UiMailbox, WorkPostedWhileDrainingRunsOnTheNextTurn) {
+    UiMailbox mailbox;
+    std::vector<int> order;
+    mailbox.post([&] {
+        order.push_back(1);
+        mailbox.post([&] { order.push_back(3); });
+    });
+    mailbox.post([&] { order.push_back(2); });
+    ASSERT_TRUE(drain_until([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(UiMailbox, NothingRunsAfterTheMailboxIsGone) {
+    int ran = 0;
+    {
+        UiMailbox mailbox;
+        mailbox.post([&] { ++ran; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 0);
+}
+
+}  // namespace
+}  // namespace trelvo
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
