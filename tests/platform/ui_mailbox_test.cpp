@@ -41,8 +41,11 @@ TEST(UiMailbox, WorkFromManyThreadsRunsOnTheUiThreadInEachThreadsOrder) {
             }
         });
     }
+    // Drained while the threads still post: joining them first would order every post before
+    // the drain, and hide a hand-over that is not safe.
+    const bool all_ran = drain_until([&] { return total == threads * each; });
     for (std::thread& p : posters) p.join();
-    ASSERT_TRUE(drain_until([&] { return total == threads * each; })) << total;
+    ASSERT_TRUE(all_ran) << total;
     EXPECT_EQ(off_thread, 0);
     for (int t = 0; t < threads; ++t) {
         ASSERT_EQ(seen[t].size(), std::size_t{each});
