@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <ctime>
 
+#include "pictures/image_codec.h"
 #include "profiles/config_file.h"
-#include "profiles/image_codec.h"
 
 namespace trelvo {
 namespace {

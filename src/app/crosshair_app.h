@@ -12,13 +12,13 @@
 #include <memory>
 #include <optional>
 
+#include "base/result.h"
 #include "overlay/placement.h"
 #include "platform/active_window.h"
 #include "platform/autostart.h"
 #include "platform/keyboard_hook.h"
 #include "platform/ui_mailbox.h"
 #include "profiles/profile.h"
-#include "profiles/result.h"
 #include "slots/press_order.h"
 
 class QFrame;

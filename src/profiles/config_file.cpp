@@ -1,6 +1,6 @@
 #include "profiles/config_file.h"
 
-#include "profiles/json_scan.h"
+#include "base/json_scan.h"
 
 // What the program starts with, by what the file holds:
 //

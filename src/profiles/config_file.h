@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "profiles/file_io.h"
+#include "base/file_io.h"
 #include "profiles/profile.h"
 
 namespace trelvo {

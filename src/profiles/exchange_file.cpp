@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "profiles/file_io.h"
-#include "profiles/json_scan.h"
+#include "base/file_io.h"
+#include "base/json_scan.h"
 
 namespace trelvo {
 namespace {

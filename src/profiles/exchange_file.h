@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "profiles/file_io.h"
+#include "base/file_io.h"
+#include "base/result.h"
 #include "profiles/profile.h"
-#include "profiles/result.h"
 
 namespace trelvo {
 

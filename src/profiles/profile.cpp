@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "profiles/image_codec.h"
-#include "profiles/json_scan.h"
-#include "profiles/json_text.h"
+#include "base/json_scan.h"
+#include "base/json_text.h"
+#include "pictures/image_codec.h"
 
 namespace trelvo {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "profiles/ordered_map.h"
-#include "profiles/result.h"
+#include "base/ordered_map.h"
+#include "base/result.h"
 
 namespace trelvo {
 

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QStringList>
 
-#include "profiles/file_io.h"
-#include "profiles/json_scan.h"
+#include "base/file_io.h"
+#include "base/json_scan.h"
 
 namespace trelvo {
 namespace {

@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #endif
 
-#include "profiles/large_pages.h"
+#include "base/large_pages.h"
 #include "studio/simd.h"
 
 namespace trelvo {

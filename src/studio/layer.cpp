@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "profiles/file_io.h"
-#include "profiles/image_codec.h"
+#include "base/file_io.h"
+#include "pictures/image_codec.h"
 
 namespace trelvo {
 

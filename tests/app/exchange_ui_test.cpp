@@ -4,8 +4,8 @@
 #include <QFileInfo>
 
 #include "app_harness.h"
+#include "base/json_text.h"
 #include "profiles/exchange_file.h"
-#include "profiles/json_text.h"
 #include "test_profiles.h"
 
 namespace trelvo::test {

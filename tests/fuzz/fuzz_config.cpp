@@ -2,9 +2,9 @@
 // crashing: the current profile's write-back succeeds, what is saved starts again to the same
 // table, current profile and live state, every record is held in its written form, and a
 // second save writes the same bytes.
+#include "base/json_scan.h"
 #include "fuzz_support.h"
 #include "profiles/config_file.h"
-#include "profiles/json_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace trelvo;

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include "pictures/image_codec.h"
 #include "png_crc_mutator.h"
-#include "profiles/image_codec.h"
 
 TRELVO_PNG_CRC_MUTATOR
 

@@ -8,8 +8,8 @@
 #include <chrono>
 
 #include "fuzz_support.h"
+#include "pictures/image_codec.h"
 #include "png_crc_mutator.h"
-#include "profiles/image_codec.h"
 #include "studio/layer.h"
 
 TRELVO_PNG_CRC_MUTATOR

@@ -1,8 +1,8 @@
 // One record, as JSON text, through the live state and back. Beyond not crashing: a record
 // is held in a form that reads as itself, a record that applies writes back, and what it
 // writes applies again to the same live state.
+#include "base/json_scan.h"
 #include "fuzz_support.h"
-#include "profiles/json_scan.h"
 #include "profiles/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

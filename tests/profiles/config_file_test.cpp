@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "profiles/image_codec.h"
-#include "profiles/json_text.h"
+#include "base/json_text.h"
+#include "pictures/image_codec.h"
 #include "profiles_test_support.h"
 
 namespace trelvo {

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "base/json_text.h"
 #include "profiles/config_file.h"
-#include "profiles/json_text.h"
 #include "profiles_test_support.h"
 
 namespace trelvo {

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-#include "profiles/image_codec.h"
-#include "profiles/json_text.h"
+#include "base/json_text.h"
+#include "pictures/image_codec.h"
 #include "profiles_test_support.h"
 
 namespace trelvo {

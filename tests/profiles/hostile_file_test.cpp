@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "pictures/image_codec.h"
 #include "profiles/config_file.h"
-#include "profiles/image_codec.h"
 #include "profiles_test_support.h"
 
 namespace trelvo {

@@ -1,4 +1,4 @@
-#include "profiles/image_codec.h"
+#include "pictures/image_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "profiles/image_codec.h"
-#include "profiles/json_text.h"
+#include "base/json_text.h"
+#include "pictures/image_codec.h"
 #include "profiles_test_support.h"
 
 namespace trelvo {

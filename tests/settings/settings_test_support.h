@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <string>
 
-#include "profiles/json_scan.h"
+#include "base/json_scan.h"
 #include "settings/settings_text.h"
 
 namespace trelvo::test {

@@ -1,4 +1,4 @@
-#include "profiles/json_scan.h"
+#include "base/json_scan.h"
 
 #include <algorithm>
 

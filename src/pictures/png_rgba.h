@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "profiles/result.h"
+#include "base/result.h"
 
 namespace trelvo {
 

@@ -1,4 +1,4 @@
-#include "profiles/png_rgba.h"
+#include "pictures/png_rgba.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "profiles/large_pages.h"
+#include "base/large_pages.h"
 
 namespace trelvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "profiles/json_text.h"
+#include "base/json_text.h"
 
 #include <QStringDecoder>
 #include <string_view>

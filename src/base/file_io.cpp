@@ -1,10 +1,10 @@
-#include "profiles/file_io.h"
+#include "base/file_io.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/large_pages.h"
 #include "platform/file_system.h"
-#include "profiles/large_pages.h"
 
 namespace trelvo {
 

@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <algorithm>
 
-#include "profiles/png_rgba.h"
+#include "pictures/png_rgba.h"
 
 namespace trelvo {
 

@@ -1,4 +1,4 @@
-#include "profiles/large_pages.h"
+#include "base/large_pages.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QString>
 
-#include "profiles/result.h"
+#include "base/result.h"
 
 namespace trelvo {
 

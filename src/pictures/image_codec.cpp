@@ -1,10 +1,10 @@
-#include "profiles/image_codec.h"
+#include "pictures/image_codec.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 
-#include "profiles/png_rgba.h"
+#include "pictures/png_rgba.h"
 
 namespace trelvo {
 namespace {
