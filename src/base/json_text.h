@@ -1,18 +1,16 @@
 // The one-line, pure ASCII JSON text form of the configuration and exchange files.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include "profiles/profile.h"
-
 namespace trelvo {
+
+using Json = nlohmann::ordered_json;
 
 /// ", " and ": " separators; \b \f \n \r \t; lower-case \u escapes of UTF-16 code units for
 /// everything outside U+0020..U+007E; the slash unescaped; no line break at the end.
 std::string to_json_text(const Json& value);
-
-/// A record's text, as held.
-inline const std::string& to_json_text(const Profile& record) { return record.text(); }
 
 /// to_json_text appended to out, so that a whole file is built without copying its records.
 void append_json_text(std::string& out, const Json& value);

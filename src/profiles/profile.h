@@ -3,12 +3,12 @@
 
 #include <QImage>
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/json_text.h"
 #include "base/ordered_map.h"
 #include "base/result.h"
 
@@ -16,7 +16,6 @@ namespace trelvo {
 
 using SlotNumber = int;
 using KeyName = QString;
-using Json = nlohmann::ordered_json;
 
 /// Bounds on what one record may cost once applied; a record beyond them is refused. At 8
 /// bytes a pixel for the raw pictures and 4 for their display copies, the pictures of a
@@ -46,6 +45,9 @@ private:
     Profile() = default;
     std::string text_;
 };
+
+/// A record's text, as held.
+inline const std::string& to_json_text(const Profile& record) { return record.text(); }
 
 using ProfileTable = OrderedMap<QString, Profile>;
 

@@ -93,7 +93,7 @@ QPushButton* make_button(const QString& caption, const ButtonLook& look) {
 
 }  // namespace
 
-StudioWindow::StudioWindow(QWidget* parent, SlotNumber slot, StudioHooks hooks)
+StudioWindow::StudioWindow(QWidget* parent, int slot, StudioHooks hooks)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       editing_slot_(slot),
       hooks_(std::move(hooks)) {

@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 
-#include "profiles/profile.h"
 #include "studio/layer_stack.h"
 
 class QLabel;
@@ -30,7 +29,7 @@ struct StudioHooks {
     std::function<QColor()> global_colour;
     /// Called after "SAVE TO SLOT" has closed the window: the composed image on black, or
     /// nothing when the stack was empty.
-    std::function<void(SlotNumber, const std::optional<QImage>&)> save;
+    std::function<void(int slot, const std::optional<QImage>&)> save;
     /// The height in pixels of the screen the crosshair shows on, which crosshair codes are
     /// scaled to; the primary screen's when not given.
     std::function<int()> screen_height = {};
@@ -43,7 +42,7 @@ struct StudioHooks {
 class StudioWindow final : public QWidget {
     Q_OBJECT
 public:
-    StudioWindow(QWidget* parent, SlotNumber slot, StudioHooks hooks);
+    StudioWindow(QWidget* parent, int slot, StudioHooks hooks);
 
     /// Prepares img here (see LayerStack::prepare); a photo from a file is prepared off the UI
     /// thread instead.
@@ -72,7 +71,7 @@ public:
     void raise_active_layer();
     void lower_active_layer();
 
-    SlotNumber editing_slot() const { return editing_slot_; }
+    int editing_slot() const { return editing_slot_; }
     const LayerStack& layers() const { return layers_; }
     /// The composite last shown, transparent where no layer reaches.
     const QImage& final_export_image() const { return final_export_image_; }
@@ -117,7 +116,7 @@ private:
     void copies_made(const QImage& photo, std::shared_ptr<const ReducedCopies> copies);
     void load_done();
 
-    SlotNumber editing_slot_;
+    int editing_slot_;
     StudioHooks hooks_;
     LayerStack layers_;
     QImage final_export_image_;
