@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "base/large_pages.h"
 #include "platform/file_system.h"
+#include "platform/system_hints.h"
 
 namespace trelvo {
 

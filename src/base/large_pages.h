@@ -4,16 +4,11 @@
 #pragma once
 
 #include <QImage>
-#include <cstddef>
 
 namespace trelvo {
 
-/// Asks the system to back the whole large pages inside [data, data + bytes) with large pages
-/// once they are first touched. Nothing where the system has no such pages or refuses.
-void prefer_large_pages(void* data, std::size_t bytes);
-
 /// A new image, its pixels uninitialised, in large pages when it is big enough to gain from
-/// them; a null image when there is no memory for it.
+/// them and the system has them; a null image when there is no memory for it.
 QImage large_image(int width, int height, QImage::Format format);
 
 }  // namespace trelvo

@@ -12,12 +12,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include "codes/crosshair_code.h"
+#include "platform/system_hints.h"
 #include "studio/compositor.h"
 #include "studio/crosshair_controls.h"
 #include "studio/crosshair_layer.h"
@@ -75,14 +71,7 @@ QLabel* make_label(const QString& text, const QFont& font, const QString& colour
 /// Lowers the calling thread below the UI thread, for the exact resizes: the preview already
 /// shows an approximation meanwhile, and the sliders should keep answering first. Threads the
 /// caller starts later inherit it.
-void give_way_to_the_ui() {
-#ifdef Q_OS_LINUX
-    // Linux keeps a nice value per thread, and QThread's priorities do not reach it.
-    setpriority(PRIO_PROCESS, id_t(gettid()), 5);
-#else
-    QThread::currentThread()->setPriority(QThread::LowPriority);
-#endif
-}
+void give_way_to_the_ui() { lower_thread_priority(); }
 
 QPushButton* make_button(const QString& caption, const ButtonLook& look) {
     auto* b = new QPushButton(caption);

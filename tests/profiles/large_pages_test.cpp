@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/system_hints.h"
 
 namespace trelvo {
 namespace {
@@ -32,6 +35,21 @@ TEST(LargeImage, IsLaidOutAsQtsOwnAndWholeToItsLastByte) {
         // Every byte is there to write (AddressSanitizer would catch one short).
         std::memset(image.bits(), 0x5A, size_t(image.sizeInBytes()));
         EXPECT_EQ(image.constScanLine(c.height - 1)[image.bytesPerLine() - 1], 0x5A);
+    }
+}
+
+TEST(LargeImage, ABigPictureStartsOnALargePageWhereTheSystemHasThem) {
+    const std::size_t page = large_page_size();
+    if (page == 0) GTEST_SKIP() << "this system gives a program no large pages";
+    // From four large pages up, the smallest of them exactly four.
+    const SizeCase cases[] = {{4000, 3000, QImage::Format_RGBA8888},
+                              {1024, 2048, QImage::Format_RGBA8888},
+                              {2049, 1024, QImage::Format_RGBA64}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format);
+        const QImage image = large_image(c.width, c.height, c.format);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.constBits()) % page, 0u);
     }
 }
 

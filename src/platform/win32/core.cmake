@@ -17,6 +17,11 @@ if(NOT TARGET trelvo_hook_callbacks)
     target_include_directories(trelvo_hook_callbacks PUBLIC ${_trelvo_src})
     target_link_libraries(trelvo_hook_callbacks PUBLIC trelvo_key_names)
 endif()
+if(NOT TARGET trelvo_system_hints)
+    add_library(trelvo_system_hints STATIC ${_trelvo_src}/platform/system_hints.h
+                ${_win32_core_dir}/win32_system_hints.cpp)
+    target_include_directories(trelvo_system_hints PUBLIC ${_trelvo_src})
+endif()
 
 add_library(trelvo_win32_core STATIC
     ${_win32_core_dir}/win32_window.h ${_win32_core_dir}/win32_window.cpp
