@@ -20,13 +20,9 @@ jobs=$(nproc)
 # shellcheck source=scripts/debian_source_apt.sh
 . "$top/scripts/debian_source_apt.sh"
 
-for tool in cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres dpkg-source \
-            apt-get zip xz; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "build_windows: $tool is not installed (scripts/install-deps.sh)" >&2
-        exit 1
-    fi
-done
+. "$top/scripts/lib.sh"
+require_tools build_windows 1 cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres \
+    dpkg-source apt-get zip xz
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 compiler=$(x86_64-w64-mingw32-g++-posix --version | head -n1)

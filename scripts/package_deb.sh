@@ -9,13 +9,11 @@
 #   scripts/package_deb.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/lib.sh"
 build="${TRELVO_DEB_BUILD:-$top/build-deb}"
 dist="$top/dist"
 
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps file; do
-    command -v "$tool" >/dev/null ||
-        { echo "$0: $tool is not installed: run scripts/install-deps.sh" >&2; exit 1; }
-done
+require_tools "$0" 1 cmake cpack dpkg-deb dpkg-shlibdeps file
 
 if [[ -n ${TRELVO_DEB_FROM:-} ]]; then
     build=$TRELVO_DEB_FROM

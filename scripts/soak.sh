@@ -15,6 +15,7 @@
 # SOAK_SEED=N replays a run's choices; SOAK_KEEP=1 keeps the run folder of a failed run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/lib.sh"
 
 [[ $# -ge 1 && $1 =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "usage: $0 MINUTES [BUILD_DIR]" >&2; exit 2; }
 minutes=$1
@@ -23,9 +24,7 @@ build=$(cd "${2:-$top/build-test}" 2>/dev/null && pwd) || {
 exe="$build/trelvo_crosshair"
 [[ -x $exe ]] || { echo "$0: $exe is missing: build it with cmake --build $build --target trelvo_crosshair" >&2; exit 1; }
 
-for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
-done
+require_tools "$0" 1 dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi; import Xlib' ||
     { echo "$0: python3-gi, gir1.2-atspi-2.0 or python3-xlib is missing: run scripts/install-deps.sh" >&2; exit 1; }
 

@@ -8,15 +8,11 @@
 #   scripts/test_deb.sh [BUILD_DIR]   (package that build's program rather than a Release build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/lib.sh"
 [[ $# -gt 0 ]] && export TRELVO_DEB_FROM=$1
 
-for tool in dpkg dpkg-deb apt-cache readelf desktop-file-validate dbus-run-session \
-    /usr/libexec/at-spi-bus-launcher /usr/bin/python3 Xvfb openbox xprop; do
-    command -v "$tool" >/dev/null || {
-        echo "test layer 'deb': $tool is not installed: failing (scripts/install-deps.sh)" >&2
-        exit 1
-    }
-done
+require_tools "test layer 'deb'" 1 dpkg dpkg-deb apt-cache readelf desktop-file-validate \
+    dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3 Xvfb openbox xprop
 
 deb=$("$top/scripts/package_deb.sh" | tee >(cat >&2) | tail -n 1)
 echo "== deb: $deb"

@@ -9,12 +9,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${TRELVO_WIN32_BUILD:-$top/build-win32}"
 
-for tool in cmake pkg-config x86_64-w64-mingw32-g++-posix wine wineserver Xvfb openbox xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "test layer 'win32': $tool is not installed: failing (scripts/install-deps.sh)" >&2
-        exit 1
-    fi
-done
+. "$top/scripts/lib.sh"
+require_tools "test layer 'win32'" 1 cmake pkg-config x86_64-w64-mingw32-g++-posix wine wineserver \
+    Xvfb openbox xprop
 
 cmake -S "$top/tests/win32" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON >/dev/null

@@ -13,12 +13,9 @@ shift || true
 work="$top/build-windows-app"
 zip="$top/dist/trelvo-crosshair-windows-x64.zip"
 
-for tool in wine wineserver Xvfb openbox unzip x86_64-w64-mingw32-objdump; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "test layer 'windows-app': $tool is not installed: failing (scripts/install-deps.sh)" >&2
-        exit 1
-    fi
-done
+. "$top/scripts/lib.sh"
+require_tools "test layer 'windows-app'" 1 wine wineserver Xvfb openbox unzip \
+    x86_64-w64-mingw32-objdump
 
 fail() {
     echo "test layer 'windows-app' failed: $1" >&2

@@ -7,6 +7,7 @@ folder=$1
 version=5.0.0
 installed="$folder/node_modules/csgo-sharecode/package.json"
 if [ -f "$installed" ] && grep -q "\"version\": \"$version\"" "$installed"; then exit 0; fi
-command -v npm >/dev/null || { echo "npm is not installed: run scripts/install-deps.sh" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+require_tools "$0" 1 npm
 mkdir -p "$folder"
 npm install --prefix "$folder" --no-audit --no-fund --no-save "csgo-sharecode@$version"

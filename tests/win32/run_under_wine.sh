@@ -12,9 +12,8 @@ readonly test_timeout_s=600
 
 [[ $# -ge 1 && -n ${WINEPREFIX:-} ]] || { echo "usage: WINEPREFIX=DIR $0 TEST.exe [args...]" >&2; exit 2; }
 [[ -n ${DISPLAY:-} ]] || { echo "$0: Wine needs an X display for windows and hooks" >&2; exit 2; }
-for tool in wine wineboot wineserver; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is not installed" >&2; exit 125; }
-done
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh" || exit 125
+require_tools "$0" 125 wine wineboot wineserver
 
 export WINEPREFIX
 export WINEDEBUG=-all

@@ -17,9 +17,8 @@ usage() {
 geometry=$1
 shift 2
 
-for tool in Xvfb openbox xprop; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is not installed" >&2; exit "$start_failure"; }
-done
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh" || exit "$start_failure"
+require_tools "$0" "$start_failure" Xvfb openbox xprop
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-run.XXXXXX")
 xvfb_pid=""

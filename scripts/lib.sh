@@ -1,0 +1,17 @@
+# Shared by the project's scripts; sourced, never run:
+#   . "$top/scripts/lib.sh"
+
+# require_tools WHO STATUS TOOL...: each TOOL is a command on PATH or the path of an
+# executable. When any is missing, says which under WHO's name on stderr (all of them, so
+# that one run of scripts/install-deps.sh mends them) and exits with STATUS.
+require_tools() {
+    local who=$1 status=$2 tool
+    local missing=()
+    shift 2
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    echo "$who: not installed: ${missing[*]}: failing (scripts/install-deps.sh installs them)" >&2
+    exit "$status"
+}
