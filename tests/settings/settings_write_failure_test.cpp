@@ -131,8 +131,7 @@ TEST(SizeLimit, ABackupThatCannotBeMadeStopsTheWrite) {
     QTemporaryDir dir;
     const QString path = dir.filePath(settings_file_name);
     // Not JSON, within the read bound, so it is copied; the copy cannot be made under the limit.
-    std::string oversize(size_t(max_settings_file_bytes), ' ');
-    oversize.back() = 'x';
+    const std::string oversize = std::string(size_t(max_settings_file_bytes) - 1, ' ') + "x";
     ASSERT_TRUE(test::write_bytes(path, oversize));
     const int status = under_size_limit(64 * 1024, [&] {
         SettingsFile file = SettingsFile::load(dir.path());
