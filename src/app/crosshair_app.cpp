@@ -12,6 +12,7 @@
 
 #include "app/centre_keeper.h"
 #include "desktop/tray.h"
+#include "games/game_watch.h"
 #include "overlay/device_pixels.h"
 #include "overlay/overlay_window.h"
 #include "overlay/skins.h"
@@ -63,8 +64,9 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
     setup_ui();
     add_settings_button();
     setup_tray();
+    setup_games();
     draw_skin();
-    overlay->show();
+    if (!games_hide_crosshair()) overlay->show();
     setup_bindings();
     setup_weapon_hotkeys();
 }
@@ -140,7 +142,7 @@ void CrosshairApp::toggle_visibility() {
 }
 
 void CrosshairApp::show_overlay_as_due() {
-    const bool shown = overlay_visible && !play_gate_->aim_hidden();
+    const bool shown = overlay_visible && !play_gate_->aim_hidden() && !games_hide_crosshair();
     if (shown == overlay->isVisible()) return;
     if (shown) {
         overlay->show();

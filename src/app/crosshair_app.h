@@ -34,6 +34,7 @@ class BindTable;
 class CentreKeeper;
 struct BindPosts;
 class Dialogs;
+class GameWatch;
 class InputNoticeBar;
 class OverlayWindow;
 class OptionMenu;
@@ -94,6 +95,8 @@ public:
     void recentre();
     /// Moves the crosshair by the nudge of MOVE CROSSHAIR, which it keeps whatever the centre.
     void nudge_centre(int dx, int dy);
+    /// "Show only in games" hides the crosshair: the active window is no game's.
+    bool games_hide_crosshair() const;
 
     // Skin drawing and selection.
     void draw_skin();
@@ -248,6 +251,12 @@ private:
     void restart_as_administrator();
     /// Centres the crosshair and follows the screens and, when asked, the active window.
     void setup_centring();
+    /// Follows the active game for the game rules.
+    void setup_games();
+    /// A game's rule makes its profile current.
+    void switch_to_game_profile(const QString& name);
+    /// The "Games" list at the end of the "Settings" window.
+    void add_games_section(SettingsWindow& window);
     void build_rows_from(std::size_t first);
     /// Builds at once the rows that are still to come in later batches.
     void finish_rows();
@@ -260,7 +269,11 @@ private:
     InputNoticeBar* input_notices_ = nullptr;
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
+    /// The active window, shared by the centring and the game rules.
+    std::unique_ptr<ActiveWindowFeed> window_feed_;
+    std::unique_ptr<ActiveWindowSource> centre_tap_;
     std::unique_ptr<CentreKeeper> centring_;
+    std::unique_ptr<GameWatch> games_;
     std::optional<QString> capture_refused_;
     PressOrder press_order_;
     /// What the hook's thread hands to the UI thread.

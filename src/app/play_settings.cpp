@@ -128,6 +128,7 @@ void CrosshairApp::open_settings() {
                                 .capture_unavailable =
                                     [this] { return capture_hiding_unavailable(); },
                                 .tray_available = tray_ != nullptr});
+        add_games_section(*settings_window);
         place_top_level(*settings_window, &root, keep_clear_area());
     }
     settings_window->show();
