@@ -1,0 +1,179 @@
+// The game rules with the real platform layer on a real X server with openbox: two windows of
+// another connection, one named by its WM_CLASS as Wine names a game's window and one by the
+// executable behind its _NET_WM_PID, and a third that no rule names. Each switches the
+// profile (the overlay's colour read back from the server, the profile menu's accessible
+// name); the third hides the crosshair with "show only in games" on; the control window
+// changes nothing; and the saved profiles keep what was changed before the switches.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/control_window.h"
+#include "app/crosshair_app.h"
+#include "fake_autostart.h"
+#include "game_client.h"
+#include "overlay/overlay_window.h"
+#include "platform/window_effects.h"
+#include "scripted_dialogs.h"
+#include "source_tree.h"
+#include "test_profiles.h"
+#include "ui/option_menu.h"
+#include "x11_client.h"
+
+namespace trelvo::test {
+namespace {
+
+constexpr QRgb red = 0xff0000, green = 0x00ff00, white = 0xffffff, blue = 0x0000ff;
+
+LiveState coloured(const char* colour) {
+    LiveState live = live_with({1, 2});
+    live.color = QString::fromLatin1(colour);
+    return live;
+}
+
+class GamesOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
+        ASSERT_TRUE(games.connected());
+        write(QStringLiteral("trelvo_config.json"),
+              config_of({{QStringLiteral("Default"), coloured("#ffffff")},
+                         {QStringLiteral("Apex"), coloured("#ff0000")},
+                         {QStringLiteral("Native"), coloured("#00ff00")}}));
+        write(QStringLiteral("trelvo_settings.json"),
+              R"({"show_only_in_games": true, "games": [)"
+              R"({"match": "R5Apex.exe", "profile": "Apex"},)"
+              R"({"match": "x11_games_test", "profile": "Native"}]})");
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        app = std::make_unique<CrosshairApp>(
+            root, AppServices{.effects = make_window_effects(),
+                              .dialogs = std::move(scripted),
+                              .app_dir = app_dir.path(),
+                              .resource_dir = trelvo::test::source_dir() + "/resources",
+                              .autostart = std::make_unique<FakeAutostart>()});
+        root.move(0, 0);
+        root.show();
+        for (OptionMenu* m : root.findChildren<OptionMenu*>())
+            if (m->window() == &root) menu = m;
+        ASSERT_NE(menu, nullptr);
+        errors_at_start = X11Client::program_errors();
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(X11Client::program_errors(), errors_at_start) << "failing X requests";
+        app.reset();
+    }
+
+    void write(const QString& name, const QByteArray& text) {
+        QFile f(app_dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    XWindow overlay_id() const { return app->overlay->winId(); }
+
+    /// Activates w through the window manager and waits until it is the active window.
+    bool activate(XWindow w) {
+        games.activate(w);
+        return wait_until([&] { return games.active() == w; }, 15000);
+    }
+
+    /// The profile menu names profile and the server shows the crosshair in colour.
+    bool shows(const char* profile, QRgb colour) const {
+        return wait_until(
+            [&] {
+                return menu->accessibleName() == QLatin1String(profile) &&
+                       client.shows_centred(overlay_id(), 50, colour);
+            },
+            15000);
+    }
+
+    X11Client client;
+    GameClient games;
+    QTemporaryDir app_dir;
+    ControlWindow root;
+    ScriptedDialogs* dialogs = nullptr;
+    OptionMenu* menu = nullptr;
+    std::unique_ptr<CrosshairApp> app;
+    int errors_at_start = 0;
+};
+
+TEST_F(GamesOnX11, EachGameSwitchesItsProfileAndOtherWindowsHideTheCrosshair) {
+    const XWindow wine_game = games.open(
+        {200, 200, 500, 400},
+        {.instance = "r5apex.exe", .class_name = "r5apex.exe", .title = "Apex Legends"});
+    const XWindow native_game =
+        games.open({800, 250, 500, 400}, {.this_process = true, .title = "Native game"});
+    const XWindow browser = games.open(
+        {400, 500, 500, 300},
+        {.instance = "Navigator", .class_name = "firefox-esr", .title = "A browser"});
+    ASSERT_TRUE(wine_game && native_game && browser) << "the window manager did not map them";
+
+    struct Step {
+        const char* what;
+        XWindow window;
+        const char* profile;
+        std::optional<QRgb> colour;  // none: hidden
+    };
+    const Step steps[] = {
+        {"the game named by WM_CLASS", wine_game, "Apex", red},
+        {"the game named by its executable", native_game, "Native", green},
+        {"a window no rule names", browser, "Native", std::nullopt},
+        {"the first game again", wine_game, "Apex", red},
+        {"the control window", root.winId(), "Apex", red},
+        {"the second game again", native_game, "Native", green},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(activate(s.window)) << "the window did not become active";
+        if (s.colour) {
+            EXPECT_TRUE(shows(s.profile, *s.colour))
+                << "menu " << menu->accessibleName().toStdString();
+        } else {
+            EXPECT_TRUE(wait_until([&] { return !client.is_viewable(overlay_id()); }, 15000))
+                << "the crosshair still shows";
+            EXPECT_EQ(menu->accessibleName(), QLatin1String(s.profile));
+        }
+    }
+    // Hidden for the browser without touching the visibility switch.
+    EXPECT_TRUE(app->overlay_visible);
+}
+
+TEST_F(GamesOnX11, TheSwitchesLoseNothingInTheSavedFile) {
+    const XWindow wine_game = games.open(
+        {200, 200, 500, 400}, {.instance = "r5apex.exe", .class_name = "r5apex.exe"});
+    const XWindow native_game = games.open({800, 250, 500, 400}, {.this_process = true});
+    ASSERT_TRUE(wine_game && native_game);
+    ASSERT_TRUE(activate(wine_game));
+    ASSERT_TRUE(shows("Apex", red));
+    // Changed in the game's profile, from the control window, then the other game comes.
+    ASSERT_TRUE(activate(root.winId()));
+    dialogs->colour_answers.push_back(QColor(0, 0, 255));
+    app->choose_color();
+    ASSERT_TRUE(shows("Apex", blue));
+    ASSERT_TRUE(activate(native_game));
+    ASSERT_TRUE(shows("Native", green));
+    ASSERT_TRUE(activate(wine_game));
+    ASSERT_TRUE(shows("Apex", blue)) << "the colour changed before the switch was lost";
+
+    dialogs->yes_no_answers.push_back(true);
+    ASSERT_TRUE(app->save_all_profiles());
+    QFile f(app_dir.filePath(QStringLiteral("trelvo_config.json")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject profiles = QJsonDocument::fromJson(f.readAll()).object()["profiles"].toObject();
+    EXPECT_EQ(profiles["Apex"].toObject()["color"].toString(), QStringLiteral("#0000ff"));
+    EXPECT_EQ(profiles["Native"].toObject()["color"].toString(), QStringLiteral("#00ff00"));
+    EXPECT_EQ(profiles["Default"].toObject()["color"].toString(), QStringLiteral("#ffffff"));
+    for (const char* name : {"Default", "Apex", "Native"})
+        EXPECT_EQ(profiles[QLatin1String(name)].toObject()["active_slots"].toArray().size(), 2)
+            << name;
+}
+
+}  // namespace
+}  // namespace trelvo::test
