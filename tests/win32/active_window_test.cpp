@@ -109,8 +109,10 @@ TEST(ForegroundTracker, NothingIsReportedOnceItIsGone) {
 // folder; and the test's own windows by the test's executable.
 TEST(ForegroundTracker, NamesTheExecutableOfTheForegroundWindowsProcess) {
     OtherProcess notepad(L"notepad.exe");
-    OtherProcess mines(L"winemine.exe");
-    ASSERT_TRUE(notepad.window && mines.window) << "Wine's notepad or winemine did not start";
+    // Wine 8 tells of another process's foreground window only through the focus event of
+    // the window it focuses, which notepad and regedit make and winemine does not.
+    OtherProcess regedit(L"regedit.exe");
+    ASSERT_TRUE(notepad.window && regedit.window) << "Wine's notepad or regedit did not start";
     TestWindow mine(L"test window", game_style, 0, nullptr, {100, 100, 400, 300});
     pump_for(300);
 
@@ -130,12 +132,17 @@ TEST(ForegroundTracker, NamesTheExecutableOfTheForegroundWindowsProcess) {
         std::wstring executable;
     };
     const Step steps[] = {{notepad.window, L"notepad.exe"},
-                          {mines.window, L"winemine.exe"},
+                          {regedit.window, L"regedit.exe"},
                           {mine.hwnd(), own_name},
                           {notepad.window, L"notepad.exe"}};
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.executable.begin(), s.executable.end()));
-        ASSERT_TRUE(bring_to_foreground(s.window));
+        // The keyboard focus of another process's window is its thread's, not this one's:
+        // the foreground alone is asked for.
+        ShowWindow(s.window, SW_SHOW);
+        SetForegroundWindow(s.window);
+        if (s.window == mine.hwnd()) SetFocus(s.window);
+        ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == s.window; }));
         EXPECT_TRUE(pump_until([&] {
             return seen.kind == ForegroundWindow::other &&
                    lower(seen.executable) == lower(s.executable);
