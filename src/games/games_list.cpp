@@ -1,6 +1,7 @@
 #include "games/games_list.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -66,8 +67,16 @@ GamesList::GamesList(SettingsFile& file, GameWatch& watch, GamesListHooks hooks,
     listener_ = file_.add_listener([this](Setting changed, const Settings&) {
         if (changed == Setting::games || changed == Setting::show_only_in_games) refresh();
     });
-    watch_.on_last_window([this] { show_last_window(); });
-    watch_.want_last_window(true);
+    last_window_ = watch_.last_window();
+    watch_.on_last_window([this] {
+        if (watch_.last_window()) last_window_ = watch_.last_window();
+        show_last_window();
+    });
+    // Only while the player is away from the program: that is when the game is active, and
+    // the program's own windows never count.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { set_away(state != Qt::ApplicationActive); });
+    set_away(QGuiApplication::applicationState() != Qt::ApplicationActive);
     refresh();
 }
 
@@ -76,6 +85,8 @@ GamesList::~GamesList() {
     watch_.on_last_window(nullptr);
     watch_.want_last_window(false);
 }
+
+void GamesList::set_away(bool away) { watch_.want_last_window(away); }
 
 void GamesList::refresh() {
     const Settings& now = file_.settings();
@@ -132,7 +143,7 @@ void GamesList::refresh() {
 }
 
 void GamesList::show_last_window() {
-    const std::optional<ActiveWindow>& last = watch_.last_window();
+    const std::optional<ActiveWindow>& last = last_window_;
     const QString match = last ? suggested_match(*last) : QString();
     bool known = false;
     for (const GameRule& rule : file_.settings().games)
@@ -153,7 +164,7 @@ void GamesList::show_last_window() {
 }
 
 void GamesList::add_last() {
-    const std::optional<ActiveWindow>& last = watch_.last_window();
+    const std::optional<ActiveWindow>& last = last_window_;
     if (!last) return;
     GameRule rule{.match = suggested_match(*last),
                   .profile = hooks_.current_profile ? hooks_.current_profile() : QString()};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/active_window.h"
 #include "settings/settings.h"
 
 class QCheckBox;
@@ -32,8 +33,9 @@ struct GamesListHooks {
 class GamesList final : public QWidget {
     Q_OBJECT
 public:
-    /// While the list exists, watch follows the active window, so that "Add the last active
-    /// game" knows it; file and watch outlive the list.
+    /// While the list exists and none of the program's windows is active, watch follows the
+    /// active window, so that "Add the last active game" knows the game the player went to;
+    /// file and watch outlive the list.
     GamesList(SettingsFile& file, GameWatch& watch, GamesListHooks hooks,
               QWidget* parent = nullptr);
     ~GamesList() override;
@@ -50,6 +52,8 @@ public:
 
     /// Shows the rules and profiles as they are now.
     void refresh();
+    /// Whether another program than this one has the focus; the application's state says it.
+    void set_away(bool away);
 
 private:
     void show_last_window();
@@ -66,6 +70,8 @@ private:
     QVBoxLayout* rows_ = nullptr;
     QLabel* empty_ = nullptr;
     QLabel* last_ = nullptr;
+    /// The last window of another program, kept when the watch stops.
+    std::optional<ActiveWindow> last_window_;
     QPushButton* add_ = nullptr;
     std::vector<QWidget*> row_widgets_;
     std::vector<OptionMenu*> menus_;

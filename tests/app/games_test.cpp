@@ -71,8 +71,14 @@ TEST(Games, NothingFollowsTheActiveWindowWithoutRules) {
     // A rule made in the list starts it; removing the last one stops it again.
     GamesList* list = open_games(h);
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(h.active_window->started()) << "the open list wants the last active window";
+    EXPECT_FALSE(h.active_window->started()) << "followed while the program has the focus";
+    // The player goes to the game with the list open, and comes back.
     h.active_window->set_active(window_of("r5apex.exe"));
+    list->set_away(true);
+    EXPECT_TRUE(h.active_window->started()) << "the open list wants the last active window";
+    list->set_away(false);
+    EXPECT_FALSE(h.active_window->started());
+    EXPECT_TRUE(list->last_game()->text().contains(QStringLiteral("(r5apex.exe)")));
     list->add_last_game()->click();
     h.app->settings_window->close();
     QTest::qWait(1);
@@ -171,6 +177,7 @@ TEST(Games, TheListShowsTheRulesMarksAMissingProfileAndEditsTheFile) {
 
     // Before any other program's window has been active there is nothing to add.
     EXPECT_FALSE(list->add_last_game()->isEnabled());
+    // With rules the watch runs anyway: the game is seen while the list is open.
     h.active_window->set_active(window_of("Game.x86_64"));
     EXPECT_TRUE(list->add_last_game()->isEnabled());
     EXPECT_TRUE(list->last_game()->text().contains(QStringLiteral("The window of Game.x86_64")));
