@@ -27,8 +27,8 @@ void CrosshairApp::setup_games() {
 }
 
 void CrosshairApp::switch_to_game_profile(const QString& name) {
-    // No dialog over the game: a profile that cannot be made current is said where the
-    // program says what went wrong without a window, and the current one stays.
+    // No dialog over the game: a profile that cannot be made current (a damaged record) is
+    // reported on the standard error, and the current one stays.
     if (std::optional<QString> failure = switch_profile(name))
         std::fprintf(stderr, "trelvo: the game's profile \"%s\" was not made current: %s\n",
                      qPrintable(name), qPrintable(*failure));
