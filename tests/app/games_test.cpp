@@ -216,6 +216,23 @@ TEST(Games, TheListShowsTheRulesMarksAMissingProfileAndEditsTheFile) {
     EXPECT_TRUE(h.app->overlay->isVisible());
 }
 
+TEST(Games, ADamagedProfileOfAGameIsNotMadeCurrentAndNoDialogComesOverTheGame) {
+    QJsonObject config = QJsonDocument::fromJson(two_profiles()).object();
+    QJsonObject profiles = config["profiles"].toObject();
+    QJsonObject broken = profiles["CS"].toObject();
+    broken["color"] = QStringLiteral("not a colour");
+    profiles["CS"] = broken;
+    config["profiles"] = profiles;
+    AppHarness h(QJsonDocument(config).toJson(), source_resources(), rules_file);
+    OptionMenu* menu = profile_menu(h);
+    h.active_window->set_active(window_of("r5apex.exe"));
+    ASSERT_EQ(menu->accessibleName(), QStringLiteral("Apex"));
+    h.active_window->set_active(window_of("csgo_linux64"));
+    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Apex"));
+    EXPECT_EQ(h.overlay_centre(), qRgb(255, 0, 0));
+    EXPECT_TRUE(h.dialogs->errors.empty());
+}
+
 TEST(Games, ShowOnlyInGamesAloneHidesOutsideTheProgramAndNothingSwitches) {
     AppHarness h(two_profiles(), source_resources(), R"({"show_only_in_games": true})");
     h.active_window->set_active(window_of("Navigator"));
