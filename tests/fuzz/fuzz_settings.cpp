@@ -1,6 +1,7 @@
 // The settings file's text through a load, a save and a load again. Beyond not crashing: a
 // text that is no JSON object is refused as a whole; any other gives settings the file can
-// hold, and what is saved reads again, without notes, to the same settings and the same kept
+// hold, and what is saved reads again, without notes (but the one on the game entries kept
+// as read, which is told at every start), to the same settings and the same kept
 // members (their names as written included), and saves again to the same bytes. The kept
 // members, names and values alike, are parts of the text and cost no more than it, and what
 // is written grows by no more than the known members (the game rules by their names' escapes)
@@ -49,7 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(again.has_value());
     require(again->settings == settings);
     require(again->unknown == loaded->unknown);
-    require(again->notes.empty());
+    // The one note a saved file may bring again: the entries of "games" that are no rules, and
+    // rules that name the same game, are kept and told at every start.
+    bool games_noted = !settings.unread_games.empty();
+    for (size_t i = 0; i < settings.games.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            games_noted |= settings.games[i].match.compare(settings.games[j].match,
+                                                           Qt::CaseInsensitive) == 0;
+    require(again->notes.size() == (games_noted ? 1u : 0u));
+    require(!games_noted || again->notes.front().startsWith(QLatin1String("\"games\"")));
     require(settings_text(again->settings, again->unknown) == saved);
     return 0;
 }
