@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,9 +20,12 @@
 #include "app/crosshair_app.h"
 #include "fake_autostart.h"
 #include "game_client.h"
+#include "games/games_list.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "scripted_dialogs.h"
+#include "settings/settings_file.h"
+#include "settings/settings_window.h"
 #include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/option_menu.h"
@@ -45,10 +51,7 @@ protected:
               config_of({{QStringLiteral("Default"), coloured("#ffffff")},
                          {QStringLiteral("Apex"), coloured("#ff0000")},
                          {QStringLiteral("Native"), coloured("#00ff00")}}));
-        write(QStringLiteral("trelvo_settings.json"),
-              R"({"show_only_in_games": true, "games": [)"
-              R"({"match": "R5Apex.exe", "profile": "Apex"},)"
-              R"({"match": "x11_games_test", "profile": "Native"}]})");
+        write(QStringLiteral("trelvo_settings.json"), settings_text());
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
         app = std::make_unique<CrosshairApp>(
@@ -63,6 +66,12 @@ protected:
             if (m->window() == &root) menu = m;
         ASSERT_NE(menu, nullptr);
         errors_at_start = X11Client::program_errors();
+    }
+
+    virtual QByteArray settings_text() const {
+        return R"({"show_only_in_games": true, "games": [)"
+               R"({"match": "R5Apex.exe", "profile": "Apex"},)"
+               R"({"match": "x11_games_test", "profile": "Native"}]})";
     }
 
     void TearDown() override {
@@ -173,6 +182,56 @@ TEST_F(GamesOnX11, TheSwitchesLoseNothingInTheSavedFile) {
     for (const char* name : {"Default", "Apex", "Native"})
         EXPECT_EQ(profiles[QLatin1String(name)].toObject()["active_slots"].toArray().size(), 2)
             << name;
+}
+
+// No rules yet: the "Games" list learns of the game the player goes to with the "Settings"
+// window open, and adds it.
+class NoGamesOnX11 : public GamesOnX11 {
+protected:
+    QByteArray settings_text() const override { return "{}"; }
+};
+
+TEST_F(NoGamesOnX11, TheLastActiveGameIsShownByItsTitleAndMatchAndAdded) {
+    app->open_settings();
+    ASSERT_TRUE(app->settings_window);
+    auto* list = app->settings_window->findChild<GamesList*>();
+    ASSERT_NE(list, nullptr);
+    const XWindow settings = app->settings_window->winId();
+    ASSERT_TRUE(activate(settings));
+    // The window's own request to be activated, as it opened, is over before the game comes.
+    wait_until([] { return false; }, 500);
+    ASSERT_EQ(games.active(), settings);
+    EXPECT_FALSE(list->add_last_game()->isEnabled());
+    const XWindow game = games.open(
+        {500, 200, 500, 400},
+        {.instance = "Game.x86_64", .class_name = "Game.x86_64", .title = "A native game"});
+    ASSERT_NE(game, 0u);
+
+    // The player stays in the game a moment: the program learns that it is away (Qt tells it
+    // a moment after the focus left) and looks at the active window then.
+    const auto names_the_game = [&] {
+        return list->last_game()->text().contains(
+            QStringLiteral("\"A native game\" (Game.x86_64)"));
+    };
+    ASSERT_TRUE(activate(game)) << "active " << games.active() << ", game " << game
+                                << ", settings " << settings;
+    EXPECT_TRUE(wait_until(names_the_game, 15000))
+        << list->last_game()->text().toStdString() << "; application state "
+        << int(QGuiApplication::applicationState()) << ", active " << games.active()
+        << ", game " << game;
+    ASSERT_TRUE(activate(settings));
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(names_the_game()) << "the program's own window replaced the game";
+    ASSERT_TRUE(list->add_last_game()->isEnabled());
+    list->add_last_game()->click();
+    ASSERT_EQ(app->settings().settings().games.size(), 1u);
+    EXPECT_EQ(app->settings().settings().games[0].match, QStringLiteral("Game.x86_64"));
+    EXPECT_EQ(app->settings().settings().games[0].profile, QStringLiteral("Default"));
+
+    // The new rule's game switches the profile from now on.
+    ASSERT_TRUE(activate(game));
+    app->settings_window->close();
+    EXPECT_TRUE(shows("Default", white));
 }
 
 }  // namespace
