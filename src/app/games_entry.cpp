@@ -20,8 +20,7 @@ void CrosshairApp::setup_games() {
             .visibility_changed = [this] { show_overlay_as_due(); },
         });
     settings_->add_listener([this](Setting changed, const Settings& now) {
-        if (changed == Setting::games || changed == Setting::show_only_in_games)
-            games_->apply(now);
+        if (changed == Setting::games || changed == Setting::show_only_in_games) games_->apply(now);
     });
     games_->apply(settings_->settings());
 }
@@ -36,19 +35,18 @@ void CrosshairApp::switch_to_game_profile(const QString& name) {
 }
 
 void CrosshairApp::add_games_section(SettingsWindow& window) {
-    auto* list = new GamesList(*settings_, *games_,
-                               {.profile_names =
-                                    [this] {
-                                        QStringList names;
-                                        for (const auto& [name, record] : profiles) names << name;
-                                        return names;
-                                    },
-                                .current_profile = [this] { return current_profile_name; },
-                                .report =
-                                    [w = &window](const std::optional<QString>& failure) {
-                                        w->show_result(failure);
-                                    }},
-                               &window);
+    auto* list = new GamesList(
+        *settings_, *games_,
+        {.profile_names =
+             [this] {
+                 QStringList names;
+                 for (const auto& [name, record] : profiles) names << name;
+                 return names;
+             },
+         .current_profile = [this] { return current_profile_name; },
+         .report =
+             [w = &window](const std::optional<QString>& failure) { w->show_result(failure); }},
+        &window);
     window.add_section(list);
 }
 

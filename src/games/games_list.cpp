@@ -149,15 +149,16 @@ void GamesList::show_last_window() {
     for (const GameRule& rule : file_.settings().games)
         known |= !match.isEmpty() && rule.match.compare(match, Qt::CaseInsensitive) == 0;
     if (!last) {
-        last_->setText(QStringLiteral("Last active game: none yet. Click into the game, then "
-                                      "come back here."));
+        last_->setText(
+            QStringLiteral("Last active game: none yet. Click into the game, then "
+                           "come back here."));
     } else if (match.isEmpty()) {
         last_->setText(QStringLiteral("Last active game: \"%1\", which tells no name to match.")
                            .arg(last->title));
     } else {
-        last_->setText(QStringLiteral("Last active game: \"%1\" (%2)%3")
-                           .arg(last->title, match,
-                                known ? QStringLiteral(", already listed") : QString()));
+        last_->setText(
+            QStringLiteral("Last active game: \"%1\" (%2)%3")
+                .arg(last->title, match, known ? QStringLiteral(", already listed") : QString()));
     }
     add_->setEnabled(!match.isEmpty() && !known);
     add_->setAccessibleDescription(last_->text());

@@ -1,6 +1,6 @@
-#include "platform/active_window.h"
-
 #include <algorithm>
+
+#include "platform/active_window.h"
 
 namespace trelvo {
 

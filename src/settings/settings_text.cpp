@@ -11,11 +11,10 @@ namespace trelvo {
 namespace {
 
 // In the order of the enumeration, so that a setting indexes it, and of the written file.
-constexpr std::array all_settings{Setting::hide_while_aiming, Setting::pause_key,
-                                  Setting::start_hidden,      Setting::autostart,
-                                  Setting::centre_on,         Setting::outline,
-                                  Setting::hide_from_capture, Setting::show_only_in_games,
-                                  Setting::games};
+constexpr std::array all_settings{
+    Setting::hide_while_aiming, Setting::pause_key,          Setting::start_hidden,
+    Setting::autostart,         Setting::centre_on,          Setting::outline,
+    Setting::hide_from_capture, Setting::show_only_in_games, Setting::games};
 
 std::optional<Setting> known_setting(const QString& name) {
     for (Setting setting : all_settings) {
@@ -79,8 +78,9 @@ std::optional<QString> read_games(std::string_view value, Settings& settings) {
         if (auto* rule = std::get_if<GameRule>(&entry)) {
             for (const GameRule& earlier : settings.games) {
                 if (earlier.match.compare(rule->match, Qt::CaseInsensitive) == 0) {
-                    why << QStringLiteral("\"games\": entry %1 matches \"%2\" as an earlier "
-                                          "one does: the first counts")
+                    why << QStringLiteral(
+                               "\"games\": entry %1 matches \"%2\" as an earlier "
+                               "one does: the first counts")
                                .arg(i + 1)
                                .arg(rule->match.left(40));
                     break;
@@ -88,8 +88,9 @@ std::optional<QString> read_games(std::string_view value, Settings& settings) {
             }
             settings.games.push_back(std::move(*rule));
         } else {
-            why << QStringLiteral("\"games\": entry %1 %2: it is kept as written and names "
-                                  "no game")
+            why << QStringLiteral(
+                       "\"games\": entry %1 %2: it is kept as written and names "
+                       "no game")
                        .arg(i + 1)
                        .arg(std::get<QString>(entry));
             settings.unread_games.emplace_back((*entries)[i]);
@@ -137,12 +138,11 @@ std::optional<QString> read_member(Setting setting, std::string_view value, Sett
         case Setting::show_only_in_games: {
             const std::optional<bool> flag = bool_value(value);
             if (!flag) return note(setting, "is not true or false", "false");
-            bool& member = setting == Setting::start_hidden ? settings.start_hidden
-                           : setting == Setting::autostart  ? settings.autostart
-                           : setting == Setting::outline    ? settings.outline
-                           : setting == Setting::hide_from_capture
-                               ? settings.hide_from_capture
-                               : settings.show_only_in_games;
+            bool& member = setting == Setting::start_hidden        ? settings.start_hidden
+                           : setting == Setting::autostart         ? settings.autostart
+                           : setting == Setting::outline           ? settings.outline
+                           : setting == Setting::hide_from_capture ? settings.hide_from_capture
+                                                                   : settings.show_only_in_games;
             member = *flag;
             return std::nullopt;
         }

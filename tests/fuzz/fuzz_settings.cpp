@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t game_bytes = 0;
     for (const GameRule& rule : settings.games) {
         require(!game_rule_error(rule));
-        game_bytes += 6 * size_t(rule.match.size() + rule.profile.size()) +
-                      rule.kept_members.size() + 40;
+        game_bytes +=
+            6 * size_t(rule.match.size() + rule.profile.size()) + rule.kept_members.size() + 40;
     }
     for (const std::string& entry : settings.unread_games) {
         require(text.find(entry) != std::string_view::npos);
@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The known members as the program writes them: a screen's name of 256 UTF-16 units,
     // each a \u escape, is the longest.
     constexpr size_t known_bytes = 256 * 6 + 200;
-    require(saved.size() <=
-            kept_bytes + 8 * loaded->unknown.size() + known_bytes + game_bytes);
+    require(saved.size() <= kept_bytes + 8 * loaded->unknown.size() + known_bytes + game_bytes);
     const std::optional<SettingsDocument> again = settings_from_text(saved);
     require(again.has_value());
     require(again->settings == settings);
@@ -55,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool games_noted = !settings.unread_games.empty();
     for (size_t i = 0; i < settings.games.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            games_noted |= settings.games[i].match.compare(settings.games[j].match,
-                                                           Qt::CaseInsensitive) == 0;
+            games_noted |=
+                settings.games[i].match.compare(settings.games[j].match, Qt::CaseInsensitive) == 0;
     require(again->notes.size() == (games_noted ? 1u : 0u));
     require(!games_noted || again->notes.front().startsWith(QLatin1String("\"games\"")));
     require(settings_text(again->settings, again->unknown) == saved);

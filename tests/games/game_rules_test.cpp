@@ -59,10 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"wm_class_class_alone", window("", "", "STEAM_APP_730"), "CS class"},
         // Wine and Proton: the process is Wine's loader, WM_CLASS carries the game's exe.
         MatchCase{"wine_names", window("wine64-preloader", "r5apex.exe", "r5apex.exe"), "Apex"},
-        MatchCase{"wine_names_in_upper_case", window("wine64-preloader", "R5APEX.EXE", ""),
-                  "Apex"},
-        MatchCase{"a_missing_pid_leaves_wm_class", window("", "r5apex.exe", "r5apex.exe"),
-                  "Apex"},
+        MatchCase{"wine_names_in_upper_case", window("wine64-preloader", "R5APEX.EXE", ""), "Apex"},
+        MatchCase{"a_missing_pid_leaves_wm_class", window("", "r5apex.exe", "r5apex.exe"), "Apex"},
         MatchCase{"non_ascii_case", window("écran.EXE", "", ""), "Accented"},
         MatchCase{"nothing_known", window("", "", ""), nullptr},
         MatchCase{"a_browser", window("firefox-esr", "Navigator", "firefox-esr"), nullptr},

@@ -25,15 +25,15 @@ struct Harness {
     explicit Harness(FakeActiveWindow* source = new FakeActiveWindow) : fake(source) {
         watch = std::make_unique<GameWatch>(
             std::unique_ptr<ActiveWindowSource>(fake),
-            GameWatchHooks{.has_profile =
-                               [this](const QString& name) { return profiles.contains(name); },
-                           .current_profile = [this] { return current; },
-                           .switch_profile =
-                               [this](const QString& name) {
-                                   current = name;
-                                   switches << name;
-                               },
-                           .visibility_changed = [this] { ++visibility_calls; }});
+            GameWatchHooks{
+                .has_profile = [this](const QString& name) { return profiles.contains(name); },
+                .current_profile = [this] { return current; },
+                .switch_profile =
+                    [this](const QString& name) {
+                        current = name;
+                        switches << name;
+                    },
+                .visibility_changed = [this] { ++visibility_calls; }});
     }
     void rules(std::vector<GameRule> games, bool show_only = false) {
         Settings s;
@@ -88,8 +88,8 @@ TEST(GameWatch, FollowsTheGamesAndKeepsAHandPickedProfileUntilAnotherGame) {
     const Step steps[] = {
         {"a browser: no game, hidden", game("Navigator"), nullptr, "Default", true},
         {"the first game", game("r5apex.exe"), nullptr, "Apex", false},
-        {"the control window changes nothing, and shows the crosshair",
-         game("", ActiveWindow::own), nullptr, "Apex", false},
+        {"the control window changes nothing, and shows the crosshair", game("", ActiveWindow::own),
+         nullptr, "Apex", false},
         {"the same game after a hand pick keeps the pick", game("R5APEX.EXE"), "CS", "CS", false},
         {"the desktop: hidden, no switch", game("xfdesktop", ActiveWindow::shell), nullptr, "CS",
          true},

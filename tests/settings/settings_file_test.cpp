@@ -179,11 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{
             "screen_named_active_window",
             [](SettingsFile& f) { return f.set_centre_on(CentreOn::on_screen("active_window")); }},
-        RefusedCase{"game_with_an_empty_match",
-                    [](SettingsFile& f) {
-                        return f.set_games({{.match = "a", .profile = "P"},
-                                            {.match = "", .profile = "P"}});
-                    }},
+        RefusedCase{
+            "game_with_an_empty_match",
+            [](SettingsFile& f) {
+                return f.set_games({{.match = "a", .profile = "P"}, {.match = "", .profile = "P"}});
+            }},
         RefusedCase{"game_with_an_empty_profile",
                     [](SettingsFile& f) { return f.set_games({{.match = "a", .profile = ""}}); }},
         RefusedCase{"all_at_once_with_one_refused",

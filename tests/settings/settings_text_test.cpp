@@ -146,14 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"games": [{"match": "r5apex.exe", "profile": "Apex"},)"
                    R"( {"profile": "CS", "match": "csgo_linux64"}]})",
                    games({rule("r5apex.exe", "Apex"), rule("csgo_linux64", "CS")}), false},
-        MemberCase{"escaped_and_non_ascii",
-                   "{\"games\": [{\"match\": \"\\u00c9cran.exe\", \"profile\": \"\xf0\x9f\x8e\xaf\"}]}",
-                   games({rule("\xc3\x89" "cran.exe", "\xf0\x9f\x8e\xaf")}), false},
+        MemberCase{
+            "escaped_and_non_ascii",
+            "{\"games\": [{\"match\": \"\\u00c9cran.exe\", \"profile\": \"\xf0\x9f\x8e\xaf\"}]}",
+            games({rule("\xc3\x89"
+                        "cran.exe",
+                        "\xf0\x9f\x8e\xaf")}),
+            false},
         MemberCase{"other_members_kept_with_the_rule",
                    R"({"games": [{"note": [1, 2], "match": "a", "profile": "P", "x": null}]})",
                    games({rule("a", "P", R"("note": [1, 2], "x": null)")}), false},
-        MemberCase{"not_an_array", R"({"games": {"match": "a", "profile": "P"}})", defaults,
-                   true},
+        MemberCase{"not_an_array", R"({"games": {"match": "a", "profile": "P"}})", defaults, true},
         MemberCase{"a_string_entry", R"({"games": ["r5apex.exe", {"match": "a", "profile": "P"}]})",
                    games({rule("a", "P")}, {R"("r5apex.exe")"}), true},
         MemberCase{"missing_profile", R"({"games": [{"match": "a"}]})",
@@ -164,11 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                    games({}, {R"({"match": "a", "profile": ""})"}), true},
         MemberCase{"a_number_for_the_match", R"({"games": [{"match": 5, "profile": "P"}]})",
                    games({}, {R"({"match": 5, "profile": "P"})"}), true},
-        MemberCase{"a_repeated_match", R"({"games": [{"match": "a", "match": "b", "profile": "P"}]})",
+        MemberCase{"a_repeated_match",
+                   R"({"games": [{"match": "a", "match": "b", "profile": "P"}]})",
                    games({}, {R"({"match": "a", "match": "b", "profile": "P"})"}), true},
-        MemberCase{"the_same_game_twice_both_kept",
-                   R"({"games": [{"match": "A.exe", "profile": "P"}, {"match": "a.EXE", "profile": "Q"}]})",
-                   games({rule("A.exe", "P"), rule("a.EXE", "Q")}), true}),
+        MemberCase{
+            "the_same_game_twice_both_kept",
+            R"({"games": [{"match": "A.exe", "profile": "P"}, {"match": "a.EXE", "profile": "Q"}]})",
+            games({rule("A.exe", "P"), rule("a.EXE", "Q")}), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Games, EachEntryThatIsNoRuleIsNamedInTheNote) {
@@ -177,13 +182,16 @@ TEST(Games, EachEntryThatIsNoRuleIsNamedInTheNote) {
     ASSERT_TRUE(document.has_value());
     ASSERT_EQ(document->notes.size(), 1u);
     const QString& note = document->notes.front();
-    EXPECT_TRUE(note.contains(QStringLiteral("entry 1 ")) && note.contains(QStringLiteral("entry 3 ")))
+    EXPECT_TRUE(note.contains(QStringLiteral("entry 1 ")) &&
+                note.contains(QStringLiteral("entry 3 ")))
         << note.toStdString();
     EXPECT_FALSE(note.contains(QStringLiteral("entry 2 "))) << note.toStdString();
     // Written back: the rules first, then the entries kept as read.
     const std::string text = settings_text(document->settings, document->unknown);
-    EXPECT_NE(text.find(R"("games": [{"match": "a", "profile": "P"}, {"match": "b", "profile": "Q"}, 1, null])"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            R"("games": [{"match": "a", "profile": "P"}, {"match": "b", "profile": "Q"}, 1, null])"),
+        std::string::npos)
         << text;
 }
 
@@ -434,7 +442,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundTrip,
                                          centred({CentreOn::active_window}),
                                          with([](Settings& s) { s.show_only_in_games = true; }),
                                          games({rule("r5apex.exe", "Apex"),
-                                                rule("\"quoted\"\\", "\xc3\x89" "cran \xf0\x9f\x8e\xaf"),
+                                                rule("\"quoted\"\\",
+                                                     "\xc3\x89"
+                                                     "cran \xf0\x9f\x8e\xaf"),
                                                 rule("x", "y", R"("k": {"deep": [[]]})")})));
 
 // Written, then read: the same settings and the same kept members, byte for byte, for

@@ -6,9 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <chrono>
+#include <cstring>
 
 namespace trelvo::test {
 

@@ -8,11 +8,11 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -114,14 +114,14 @@ protected:
 };
 
 TEST_F(GamesOnX11, EachGameSwitchesItsProfileAndOtherWindowsHideTheCrosshair) {
-    const XWindow wine_game = games.open(
-        {200, 200, 500, 400},
-        {.instance = "r5apex.exe", .class_name = "r5apex.exe", .title = "Apex Legends"});
+    const XWindow wine_game =
+        games.open({200, 200, 500, 400},
+                   {.instance = "r5apex.exe", .class_name = "r5apex.exe", .title = "Apex Legends"});
     const XWindow native_game =
         games.open({800, 250, 500, 400}, {.this_process = true, .title = "Native game"});
-    const XWindow browser = games.open(
-        {400, 500, 500, 300},
-        {.instance = "Navigator", .class_name = "firefox-esr", .title = "A browser"});
+    const XWindow browser =
+        games.open({400, 500, 500, 300},
+                   {.instance = "Navigator", .class_name = "firefox-esr", .title = "A browser"});
     ASSERT_TRUE(wine_game && native_game && browser) << "the window manager did not map them";
 
     struct Step {
@@ -155,8 +155,8 @@ TEST_F(GamesOnX11, EachGameSwitchesItsProfileAndOtherWindowsHideTheCrosshair) {
 }
 
 TEST_F(GamesOnX11, TheSwitchesLoseNothingInTheSavedFile) {
-    const XWindow wine_game = games.open(
-        {200, 200, 500, 400}, {.instance = "r5apex.exe", .class_name = "r5apex.exe"});
+    const XWindow wine_game =
+        games.open({200, 200, 500, 400}, {.instance = "r5apex.exe", .class_name = "r5apex.exe"});
     const XWindow native_game = games.open({800, 250, 500, 400}, {.this_process = true});
     ASSERT_TRUE(wine_game && native_game);
     ASSERT_TRUE(activate(wine_game));
@@ -175,7 +175,8 @@ TEST_F(GamesOnX11, TheSwitchesLoseNothingInTheSavedFile) {
     ASSERT_TRUE(app->save_all_profiles());
     QFile f(app_dir.filePath(QStringLiteral("trelvo_config.json")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QJsonObject profiles = QJsonDocument::fromJson(f.readAll()).object()["profiles"].toObject();
+    const QJsonObject profiles =
+        QJsonDocument::fromJson(f.readAll()).object()["profiles"].toObject();
     EXPECT_EQ(profiles["Apex"].toObject()["color"].toString(), QStringLiteral("#0000ff"));
     EXPECT_EQ(profiles["Native"].toObject()["color"].toString(), QStringLiteral("#00ff00"));
     EXPECT_EQ(profiles["Default"].toObject()["color"].toString(), QStringLiteral("#ffffff"));
@@ -213,12 +214,12 @@ TEST_F(NoGamesOnX11, TheLastActiveGameIsShownByItsTitleAndMatchAndAdded) {
         return list->last_game()->text().contains(
             QStringLiteral("\"A native game\" (Game.x86_64)"));
     };
-    ASSERT_TRUE(activate(game)) << "active " << games.active() << ", game " << game
-                                << ", settings " << settings;
+    ASSERT_TRUE(activate(game)) << "active " << games.active() << ", game " << game << ", settings "
+                                << settings;
     EXPECT_TRUE(wait_until(names_the_game, 15000))
         << list->last_game()->text().toStdString() << "; application state "
-        << int(QGuiApplication::applicationState()) << ", active " << games.active()
-        << ", game " << game;
+        << int(QGuiApplication::applicationState()) << ", active " << games.active() << ", game "
+        << game;
     ASSERT_TRUE(activate(settings));
     wait_until([] { return false; }, 300);
     EXPECT_TRUE(names_the_game()) << "the program's own window replaced the game";

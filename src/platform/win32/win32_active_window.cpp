@@ -32,8 +32,8 @@ bool same(const std::optional<RECT>& a, const std::optional<RECT>& b) {
 }
 
 bool same(const ForegroundWindow& a, const ForegroundWindow& b) {
-    return a.kind == b.kind && same(a.client_area, b.client_area) &&
-           a.executable == b.executable && a.title == b.title;
+    return a.kind == b.kind && same(a.client_area, b.client_area) && a.executable == b.executable &&
+           a.title == b.title;
 }
 
 }  // namespace

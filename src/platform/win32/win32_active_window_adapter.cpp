@@ -31,8 +31,8 @@ public:
                     case win32::ForegroundWindow::other: window.kind = ActiveWindow::other; break;
                 }
                 if (const std::optional<RECT>& r = w.client_area)
-                    window.client_area = QRect(int(r->left), int(r->top),
-                                               int(r->right - r->left), int(r->bottom - r->top));
+                    window.client_area = QRect(int(r->left), int(r->top), int(r->right - r->left),
+                                               int(r->bottom - r->top));
                 window.executable = QString::fromStdWString(w.executable);
                 window.title = QString::fromStdWString(w.title);
                 callback(window);

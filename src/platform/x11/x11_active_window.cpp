@@ -1,11 +1,12 @@
 #include "platform/x11/x11_active_window.h"
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <algorithm>
 #include <array>
-#include <unistd.h>
 
 // Xlib after Qt: its macros (Status, None, ...) break Qt's headers.
 #include <X11/Xatom.h>
