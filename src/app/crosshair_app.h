@@ -232,6 +232,8 @@ private:
     void show_importing(bool busy);
     void show_save_confirmation();
     void end_bind_capture();
+    /// Shows slot's bind on its button in the resting look.
+    void show_bind_at_rest(SlotNumber slot);
     BindPosts bind_posts();
     /// Reads the settings file and lets the hook's presses through the aiming and pause rules.
     void setup_play_settings();

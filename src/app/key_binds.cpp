@@ -13,6 +13,7 @@
 #include "slots/bind_table.h"
 #include "slots/slot_row.h"
 #include "slots/slot_rules.h"
+#include "ui/switch_button.h"
 #include "ui/typing_watch.h"
 
 namespace trelvo {
@@ -35,11 +36,19 @@ BindPosts CrosshairApp::bind_posts() {
                 });
             },
         .safe_change_skin = [this](SlotNumber s) { safe_change_skin(s); },
+        // As a click on the switch does: the overlay, the tray's item and the flag follow it.
+        .toggle_visibility =
+            [this] {
+                if (typing_watch_->typing()) return;
+                from_hook_.post([this] { visibility_switch->toggle(); });
+            },
     };
 }
 
 void CrosshairApp::listen_for_bind(SlotNumber skin_num) {
-    if (!bind_table_->listen_for_bind(skin_num)) return;
+    // A capture that waited gives way to this one, its bind kept.
+    if (const std::optional<SlotNumber> ended = bind_table_->listen_for_bind(skin_num))
+        show_bind_at_rest(*ended);
     if (auto it = bind_buttons.find(skin_num); it != bind_buttons.end()) {
         it->second->set_caption(QStringLiteral("..."));
         it->second->setStyleSheet(bind_button_listening_style());
@@ -104,11 +113,14 @@ void CrosshairApp::safe_change_skin(SlotNumber skin_num) {
 }
 
 void CrosshairApp::end_bind_capture() {
-    const std::optional<SlotNumber> ended = bind_table_->end_capture();
-    if (!ended) return;
+    if (const std::optional<SlotNumber> ended = bind_table_->end_capture())
+        show_bind_at_rest(*ended);
+}
+
+void CrosshairApp::show_bind_at_rest(SlotNumber slot) {
     const QString caption =
-        bind_table_->with_keybinds([&] { return bind_caption(live.keybinds.find(*ended)); });
-    update_bind_ui(*ended, caption);
+        bind_table_->with_keybinds([&] { return bind_caption(live.keybinds.find(slot)); });
+    update_bind_ui(slot, caption);
 }
 
 }  // namespace trelvo

@@ -12,22 +12,43 @@ namespace trelvo {
 BindTable::BindTable(Keybinds& keybinds, KeyboardHook& hook, BindPosts posts)
     : keybinds_(keybinds), hook_(hook), posts_(std::move(posts)) {}
 
-bool BindTable::listen_for_bind(SlotNumber slot) {
-    std::lock_guard lock(mutex_);
-    if (listening_for_ || key_capture_) return false;
-    listening_for_ = slot;
-    const std::uint64_t capture = ++capture_;
-    start_capture_locked([this, capture](const KeyEvent& e) { capture_keypress(capture, e.name); });
-    return true;
+std::optional<SlotNumber> BindTable::listen_for_bind(SlotNumber slot) {
+    Ended ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended = drop_capture_locked();
+        listening_for_ = slot;
+        const std::uint64_t capture = ++capture_;
+        start_capture_locked(
+            [this, capture](const KeyEvent& e) { capture_keypress(capture, e.name); });
+    }
+    if (ended.key_ended) ended.key_ended();
+    return ended.slot;
 }
 
-bool BindTable::listen_for_key(std::function<void(const std::string& key)> done) {
-    std::lock_guard lock(mutex_);
-    if (listening_for_ || key_capture_ || !done) return false;
-    key_capture_ = std::move(done);
-    const std::uint64_t capture = ++capture_;
-    start_capture_locked([this, capture](const KeyEvent& e) { capture_for_key(capture, e.name); });
-    return true;
+std::optional<SlotNumber> BindTable::listen_for_key(std::function<void(const std::string&)> done,
+                                                    std::function<void()> on_ended) {
+    Ended ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended = drop_capture_locked();
+        key_capture_ = std::move(done);
+        key_capture_ended_ = std::move(on_ended);
+        const std::uint64_t capture = ++capture_;
+        start_capture_locked(
+            [this, capture](const KeyEvent& e) { capture_for_key(capture, e.name); });
+    }
+    if (ended.key_ended) ended.key_ended();
+    return ended.slot;
+}
+
+BindTable::Ended BindTable::drop_capture_locked() {
+    Ended ended{std::exchange(listening_for_, std::nullopt), nullptr};
+    // Told only when a key capture actually waited: a finished one already handed its key.
+    if (key_capture_) ended.key_ended = std::exchange(key_capture_ended_, nullptr);
+    key_capture_ = nullptr;
+    key_capture_ended_ = nullptr;
+    return ended;
 }
 
 void BindTable::start_capture_locked(KeyboardHook::PressCallback on_press) {
@@ -38,17 +59,25 @@ void BindTable::start_capture_locked(KeyboardHook::PressCallback on_press) {
 }
 
 std::optional<SlotNumber> BindTable::end_capture() {
-    std::lock_guard lock(mutex_);
-    const bool waiting = listening_for_ || key_capture_;
-    const std::optional<SlotNumber> ended = std::exchange(listening_for_, std::nullopt);
-    key_capture_ = nullptr;
-    if (waiting) register_hotkeys_locked();
-    return ended;
+    Ended ended;
+    {
+        std::lock_guard lock(mutex_);
+        const bool waiting = listening_for_ || key_capture_;
+        ended = drop_capture_locked();
+        if (waiting) register_hotkeys_locked();
+    }
+    if (ended.key_ended) ended.key_ended();
+    return ended.slot;
 }
 
 void BindTable::setup_weapon_hotkeys() {
     std::lock_guard lock(mutex_);
     if (!listening_for_ && !key_capture_) register_hotkeys_locked();
+}
+
+void BindTable::set_visibility_key(std::optional<KeyName> key) {
+    std::lock_guard lock(mutex_);
+    visibility_key_ = std::move(key);
 }
 
 std::optional<SlotNumber> BindTable::listening_for() const {
@@ -66,10 +95,15 @@ void BindTable::register_hotkeys_locked() {
     for (const auto& [slot, key] : keybinds_) {
         // The name that clears a bind during a capture would switch the crosshair on every
         // Esc; a file's bind to it is kept and shown, never registered.
-        if (!key || *key == clear_bind_key) continue;
+        if (!key || *key == clear_bind_key || key == visibility_key_) continue;
         // A refused name keeps its bind and its caption; it just has no hotkey.
         (void)hook_.add_hotkey(key->toStdString(),
                                [this, s = slot] { posts_.safe_change_skin(s); });
+    }
+    if (visibility_key_) {
+        (void)hook_.add_hotkey(visibility_key_->toStdString(), [this] {
+            if (posts_.toggle_visibility) posts_.toggle_visibility();
+        });
     }
 }
 
@@ -107,6 +141,7 @@ void BindTable::capture_for_key(std::uint64_t capture, const std::string& key) {
         std::lock_guard lock(mutex_);
         if (!key_capture_ || capture != capture_) return;
         done = std::exchange(key_capture_, nullptr);
+        key_capture_ended_ = nullptr;
         hook_.remove_all();
     }
     done(key);
