@@ -72,10 +72,11 @@ CrosshairApp::CrosshairApp(QWidget& root_window, AppServices services)
 }
 
 CrosshairApp::~CrosshairApp() {
+    // A key capture it leaves waiting is given up through the hook, which is still there.
+    delete settings_window.data();
     // Its thread is joined first: no callback may run into a half-destroyed object.
     services_.hook.reset();
     qApp->removeEventFilter(this);
-    delete settings_window.data();
     tray_.reset();
     // The studio calls back into this object and asks its dialogs.
     delete studio_window.data();
@@ -193,13 +194,12 @@ void CrosshairApp::draw_skin() {
     const QImage* photo = live.custom_photos.find(current_skin);
     const QColor colour(live.color);
     const bool outline = settings_->settings().outline;
-    overlay->show_frame_of(
-        {.size = size,
-         .slot = current_skin,
-         .colour = colour.rgba(),
-         .photo = photo ? photo->cacheKey() : 0,
-         .outline = outline},
-        [&] { return render_slot(size, current_skin, colour, photo, outline); });
+    overlay->show_frame_of({.size = size,
+                            .slot = current_skin,
+                            .colour = colour.rgba(),
+                            .photo = photo ? photo->cacheKey() : 0,
+                            .outline = outline},
+                           [&] { return render_slot(size, current_skin, colour, photo, outline); });
     publish_quick_slots();
 }
 

@@ -58,6 +58,7 @@ void CrosshairApp::setup_play_settings() {
     want_aim_button(now.hide_while_aiming);
     play_gate_->set_hide_while_aiming(now.hide_while_aiming);
     play_gate_->set_pause_key(std_key(now.pause_key));
+    bind_table_->set_visibility_key(now.visibility_key);
     settings_->add_listener([this, want_aim_button](Setting changed, const Settings& s) {
         if (changed == Setting::hide_while_aiming) {
             want_aim_button(s.hide_while_aiming);
@@ -65,6 +66,9 @@ void CrosshairApp::setup_play_settings() {
             show_overlay_as_due();
         } else if (changed == Setting::pause_key) {
             play_gate_->set_pause_key(std_key(s.pause_key));
+        } else if (changed == Setting::visibility_key) {
+            bind_table_->set_visibility_key(s.visibility_key);
+            setup_weapon_hotkeys();
         } else if (changed == Setting::outline) {
             draw_skin();
         }
@@ -110,10 +114,14 @@ void CrosshairApp::open_settings() {
     if (!settings_window) {
         KeyCapture capture{
             .start =
-                [this](std::function<void(const QString&)> done) {
-                    return bind_table_->listen_for_key([this, done](const std::string& key) {
-                        from_hook_.post([done, k = QString::fromStdString(key)] { done(k); });
-                    });
+                [this](std::function<void(const QString&)> done, std::function<void()> ended) {
+                    const std::optional<SlotNumber> taken_over = bind_table_->listen_for_key(
+                        [this, done](const std::string& key) {
+                            from_hook_.post([done, k = QString::fromStdString(key)] { done(k); });
+                        },
+                        std::move(ended));
+                    // A bind that was being captured gives way, kept as it was.
+                    if (taken_over) show_bind_at_rest(*taken_over);
                 },
             .cancel = [this] { bind_table_->end_capture(); },
         };

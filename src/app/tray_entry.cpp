@@ -7,6 +7,7 @@
 #include "app/crosshair_app.h"
 #include "desktop/tray.h"
 #include "settings/settings_file.h"
+#include "settings/settings_window.h"
 #include "ui/switch_button.h"
 
 namespace trelvo {
@@ -19,6 +20,8 @@ void CrosshairApp::setup_tray() {
                                        .show_control_window =
                                            [this](bool show) {
                                                if (!show) {
+                                                   // The "Settings" window goes with it.
+                                                   if (settings_window) settings_window->close();
                                                    root.hide();
                                                    return;
                                                }

@@ -24,6 +24,7 @@ std::string_view member_name(Setting setting) {
         case Setting::hide_from_capture: return "hide_from_capture";
         case Setting::show_only_in_games: return "show_only_in_games";
         case Setting::games: return "games";
+        case Setting::visibility_key: return "visibility_key";
     }
     return {};
 }
@@ -45,15 +46,27 @@ std::optional<HideWhileAiming> hide_while_aiming_from_name(const QString& name) 
     return std::nullopt;
 }
 
-std::optional<QString> pause_key_error(const QString& key) {
+namespace {
+
+std::optional<QString> key_setting_error(const QString& key, const char* what) {
     if (key == reserved_key) {
-        return QStringLiteral("\"esc\" clears a bind and cannot pause the crosshair");
+        return QStringLiteral("\"esc\" clears a bind and cannot %1").arg(QLatin1String(what));
     }
     if (!is_key_name(key.toStdString())) {
         // Only the start of a long text: the message is for a person to read.
         return QStringLiteral("\"%1\" is not a key name").arg(key.left(40));
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> pause_key_error(const QString& key) {
+    return key_setting_error(key, "pause the crosshair");
+}
+
+std::optional<QString> visibility_key_error(const QString& key) {
+    return key_setting_error(key, "show or hide the crosshair");
 }
 
 std::optional<QString> game_rule_error(const GameRule& rule) {

@@ -56,6 +56,8 @@ struct Settings {
     std::vector<GameRule> games;
     /// The entries of "games" that are not rules, as read; kept in the file after the rules.
     std::vector<std::string> unread_games;
+    /// Flips the visibility switch wherever it is pressed; none by default.
+    std::optional<QString> visibility_key;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -70,7 +72,8 @@ enum class Setting {
     outline,
     hide_from_capture,
     show_only_in_games,
-    games
+    games,
+    visibility_key
 };
 
 /// The member name of a setting in the file.
@@ -83,6 +86,8 @@ std::optional<HideWhileAiming> hide_while_aiming_from_name(const QString& name);
 /// Why key cannot pause the crosshair: not a key of the bind table, or "esc", which clears a
 /// bind and so cannot be bound to anything. None when it can.
 std::optional<QString> pause_key_error(const QString& key);
+/// The same for the visibility key.
+std::optional<QString> visibility_key_error(const QString& key);
 
 /// Why centre cannot be held: a screen whose name is empty, too long, or that of another kind
 /// ("primary", "active_window"), which would read back as that kind. None when it can.

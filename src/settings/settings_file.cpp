@@ -27,6 +27,7 @@ std::vector<Setting> changed_settings(const Settings& a, const Settings& b) {
     if (a.show_only_in_games != b.show_only_in_games)
         changed.push_back(Setting::show_only_in_games);
     if (a.games != b.games || a.unread_games != b.unread_games) changed.push_back(Setting::games);
+    if (a.visibility_key != b.visibility_key) changed.push_back(Setting::visibility_key);
     return changed;
 }
 
@@ -83,6 +84,10 @@ std::optional<QString> SettingsFile::set_pause_key(std::optional<QString> key) {
     return change_member(&Settings::pause_key, std::move(key));
 }
 
+std::optional<QString> SettingsFile::set_visibility_key(std::optional<QString> key) {
+    return change_member(&Settings::visibility_key, std::move(key));
+}
+
 std::optional<QString> SettingsFile::set_start_hidden(bool value) {
     return change_member(&Settings::start_hidden, std::move(value));
 }
@@ -116,6 +121,10 @@ std::optional<QString> SettingsFile::set_all(const Settings& value) { return cha
 std::optional<QString> SettingsFile::change(const Settings& value) {
     if (value.pause_key) {
         if (std::optional<QString> error = pause_key_error(*value.pause_key)) return error;
+    }
+    if (value.visibility_key) {
+        if (std::optional<QString> error = visibility_key_error(*value.visibility_key))
+            return error;
     }
     if (std::optional<QString> error = centre_on_error(value.centre_on)) return error;
     for (const GameRule& rule : value.games)

@@ -63,6 +63,7 @@ public:
     /// text on error.
     std::optional<QString> set_hide_while_aiming(HideWhileAiming value);
     std::optional<QString> set_pause_key(std::optional<QString> key);
+    std::optional<QString> set_visibility_key(std::optional<QString> key);
     std::optional<QString> set_start_hidden(bool value);
     std::optional<QString> set_autostart(bool value);
     std::optional<QString> set_centre_on(CentreOn value);

@@ -14,7 +14,8 @@ namespace {
 constexpr std::array all_settings{
     Setting::hide_while_aiming, Setting::pause_key,          Setting::start_hidden,
     Setting::autostart,         Setting::centre_on,          Setting::outline,
-    Setting::hide_from_capture, Setting::show_only_in_games, Setting::games};
+    Setting::hide_from_capture, Setting::show_only_in_games, Setting::games,
+    Setting::visibility_key};
 
 std::optional<Setting> known_setting(const QString& name) {
     for (Setting setting : all_settings) {
@@ -110,14 +111,18 @@ std::optional<QString> read_member(Setting setting, std::string_view value, Sett
             settings.hide_while_aiming = *mode;
             return std::nullopt;
         }
-        case Setting::pause_key: {
+        case Setting::pause_key:
+        case Setting::visibility_key: {
             if (value == "null") return std::nullopt;
             const std::optional<QString> key = json_string_value(value);
             if (!key) return note(setting, "is not a key name or null", "none");
-            if (const std::optional<QString> error = pause_key_error(*key)) {
-                return QStringLiteral("\"pause_key\": %1: none is used").arg(*error);
+            const bool pause = setting == Setting::pause_key;
+            if (const std::optional<QString> error =
+                    pause ? pause_key_error(*key) : visibility_key_error(*key)) {
+                return QStringLiteral("\"%1\": %2: none is used")
+                    .arg(QLatin1String(member_name(setting)), *error);
             }
-            settings.pause_key = *key;
+            (pause ? settings.pause_key : settings.visibility_key) = *key;
             return std::nullopt;
         }
         case Setting::centre_on: {
@@ -169,12 +174,16 @@ void append_known(std::string& out, Setting setting, const Settings& settings) {
             out += '"';
             return;
         case Setting::pause_key:
-            if (settings.pause_key) {
-                append_json_string(out, *settings.pause_key);
+        case Setting::visibility_key: {
+            const std::optional<QString>& key =
+                setting == Setting::pause_key ? settings.pause_key : settings.visibility_key;
+            if (key) {
+                append_json_string(out, *key);
             } else {
                 out += "null";
             }
             return;
+        }
         case Setting::centre_on:
             switch (settings.centre_on.kind) {
                 case CentreOn::primary: out += "\"primary\""; return;

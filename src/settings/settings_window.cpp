@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -13,7 +14,9 @@
 #include <array>
 
 #include "settings/settings_file.h"
+#include "ui/option_menu.h"
 #include "ui/theme.h"
+#include "ui/window_polish.h"
 
 namespace trelvo {
 
@@ -40,15 +43,24 @@ CentreOn centre_of_item(const QComboBox& menu, int index) {
     return {kind};
 }
 
-QString key_caption(const std::optional<QString>& key) {
-    return key ? QStringLiteral("[%1]").arg(key->toUpper()) : QStringLiteral("[NONE]");
-}
+// An Esc this soon after a key capture ended is the one that cleared the key.
+constexpr qint64 capture_esc_ms = 1000;
 
 QLabel* label_for(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
     label->setFont(arial(12, true));
     label->setBuddy(buddy);
+    // As tall as its control, so that the two share one middle line.
+    label->setMinimumHeight(theme::default_widget_height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
+}
+
+OptionMenu* labelled_menu(const QString& label) {
+    auto* menu = new OptionMenu;
+    menu->name_by_label(label);
+    menu->setMinimumHeight(theme::default_widget_height);
+    return menu;
 }
 
 }  // namespace
@@ -67,10 +79,12 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
     column_ = column;
     column->setContentsMargins(20, 15, 20, 15);
     auto* form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignLeft);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    aiming_ = new QComboBox;
-    aiming_->setAccessibleName(QStringLiteral("Hide while aiming"));
+    aiming_ = labelled_menu(QStringLiteral("Hide while aiming"));
+    aiming_->setToolTip(QStringLiteral(
+        "Hides the crosshair while the right mouse button is held in the game, or from one "
+        "right click in the game to the next. The visibility switch stays as it is."));
     for (const AimChoice& c : aim_choices) aiming_->addItem(QString::fromUtf8(c.label));
     form->addRow(label_for(QStringLiteral("Hide while aiming"), aiming_), aiming_);
     connect(aiming_, &QComboBox::activated, this, [this](int index) {
@@ -78,14 +92,13 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
         show_result(file_.set_hide_while_aiming(aim_choices[std::size_t(index)].value));
     });
 
-    centre_ = new QComboBox;
-    centre_->setAccessibleName(QStringLiteral("Centre on"));
+    centre_ = labelled_menu(QStringLiteral("Center on"));
     centre_->setToolTip(QStringLiteral(
-        "Where the crosshair's centre is: the middle of the primary screen, of another screen, "
+        "Where the crosshair's center is: the middle of the primary screen, of another screen, "
         "or of the window that has the focus, for games played in a window; it follows that "
         "window as it moves. While the program's own windows have the focus it stays where "
-        "the game was. A MOVE CROSSHAIR nudge is kept on whichever centre."));
-    form->addRow(label_for(QStringLiteral("Centre on"), centre_), centre_);
+        "the game was. A MOVE CROSSHAIR nudge is kept on whichever center."));
+    form->addRow(label_for(QStringLiteral("Center on"), centre_), centre_);
     connect(centre_, &QComboBox::activated, this, [this](int index) { choose_centre(index); });
     // Screens plugged in or out while the window is open.
     for (auto change : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved}) {
@@ -93,16 +106,22 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
             qApp, change, this, [this] { fill_centre_choices(); }, Qt::QueuedConnection);
     }
 
-    pause_ = new QPushButton;
-    pause_->setAccessibleName(QStringLiteral("Pause key"));
-    pause_->setToolTip(QStringLiteral(
-        "Pressed in the game, bound keys and buttons do nothing until Enter or Esc, so that "
-        "typing into the game's chat never switches the crosshair. Click, then press a key; "
-        "Esc clears it, a second click keeps the key as it was."));
-    pause_->setStyleSheet(button_style({}));
-    pause_->setFixedHeight(theme::default_widget_height);
+    pause_ = add_key_button(
+        QStringLiteral("Pause key"),
+        QStringLiteral("Pressed in the game, bound keys and buttons do nothing until Enter or "
+                       "Esc, so that typing into the game's chat never switches the crosshair. "
+                       "Click, then press a key; Esc clears it, a second click keeps the key as "
+                       "it was."),
+        &SettingsFile::set_pause_key);
     form->addRow(label_for(QStringLiteral("Pause key"), pause_), pause_);
-    connect(pause_, &QPushButton::clicked, this, [this] { capture_pause_key(); });
+    visibility_ = add_key_button(
+        QStringLiteral("Visibility key"),
+        QStringLiteral("Pressed anywhere, the game included, it shows or hides the crosshair "
+                       "as the visibility switch does; the game still gets the key. A slot "
+                       "bound to the same key no longer switches on it. Click, then press a "
+                       "key; Esc clears it, a second click keeps the key as it was."),
+        &SettingsFile::set_visibility_key);
+    form->addRow(label_for(QStringLiteral("Visibility key"), visibility_), visibility_);
 
     outline_ = add_check(
         QStringLiteral("Outline"),
@@ -158,10 +177,42 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
     show_settings();
     const SettingsLoadReport& report = file_.load_report();
     if (std::optional<QString> message = report.message()) status_->setText(*message);
+    polish_controls(*this);
 }
 
-SettingsWindow::~SettingsWindow() {
-    if (capturing_ && actions_.capture.cancel) actions_.capture.cancel();
+// The key buttons give up their own captures.
+SettingsWindow::~SettingsWindow() = default;
+
+KeySettingButton* SettingsWindow::add_key_button(
+    const QString& name, const QString& tip,
+    std::optional<QString> (SettingsFile::*set)(std::optional<QString>)) {
+    auto* button =
+        new KeySettingButton(name, actions_.capture, [this, set](std::optional<QString> key) {
+            since_capture_.start();
+            show_result((file_.*set)(std::move(key)));
+        });
+    button->setToolTip(tip);
+    return button;
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // While a key is captured, and just after, Esc is the key that clears it.
+    bool capturing = false;
+    for (const KeySettingButton* b : findChildren<KeySettingButton*>()) capturing |= b->capturing();
+    const bool just_captured =
+        since_capture_.isValid() && since_capture_.elapsed() < capture_esc_ms;
+    event->accept();
+    if (!capturing && !just_captured) close();
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    // Controls added or retitled since the window was built get the same finish.
+    polish_controls(*this);
+    QWidget::showEvent(event);
 }
 
 QCheckBox* SettingsWindow::add_check(const QString& label, const QString& tip) {
@@ -196,9 +247,8 @@ void SettingsWindow::show_settings() {
     for (std::size_t i = 0; i < aim_choices.size(); ++i)
         if (aim_choices[i].value == now.hide_while_aiming) aiming_->setCurrentIndex(int(i));
     fill_centre_choices();
-    const QString caption = capturing_ ? QStringLiteral("...") : key_caption(now.pause_key);
-    pause_->setText(caption);
-    pause_->setAccessibleDescription(caption);
+    pause_->show_key(now.pause_key);
+    visibility_->show_key(now.visibility_key);
     // The system's own list may hold the entry off whatever the setting says.
     const std::optional<QString> held =
         actions_.autostart_held_off ? actions_.autostart_held_off() : std::nullopt;
@@ -222,10 +272,10 @@ void SettingsWindow::show_settings() {
         hide_capture_->setChecked(now.hide_from_capture && !no_capture_hiding);
     }
     hide_capture_->setEnabled(!no_capture_hiding);
-    capture_note_->setText(no_capture_hiding
-                               ? QStringLiteral("Hide from screen capture is unavailable: %1.")
-                                     .arg(*no_capture_hiding)
-                               : QString());
+    capture_note_->setText(
+        no_capture_hiding
+            ? QStringLiteral("Hide from screen capture is unavailable: %1.").arg(*no_capture_hiding)
+            : QString());
     capture_note_->setVisible(no_capture_hiding.has_value());
 }
 
@@ -264,30 +314,6 @@ void SettingsWindow::fill_centre_choices() {
 void SettingsWindow::choose_centre(int index) {
     if (index < 0 || index >= centre_->count()) return;
     show_result(file_.set_centre_on(centre_of_item(*centre_, index)));
-}
-
-void SettingsWindow::capture_pause_key() {
-    // A second click gives up the capture, also one that something else ended meanwhile.
-    if (capturing_) {
-        capturing_ = false;
-        if (actions_.capture.cancel) actions_.capture.cancel();
-        show_settings();
-        return;
-    }
-    if (!actions_.capture.start) return;
-    // The callback may come after the window is gone.
-    QPointer<SettingsWindow> self(this);
-    capturing_ = actions_.capture.start([self](const QString& key) {
-        if (self) self->take_pause_key(key);
-    });
-    show_settings();
-}
-
-void SettingsWindow::take_pause_key(const QString& key) {
-    if (!capturing_) return;
-    capturing_ = false;
-    show_result(file_.set_pause_key(key == QLatin1String("esc") ? std::nullopt
-                                                                : std::optional<QString>(key)));
 }
 
 void SettingsWindow::add_section(QWidget* section) {

@@ -1,10 +1,12 @@
 // The "Settings" window: standard controls over the settings file, each named by its label.
 #pragma once
 
-#include <QPointer>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+#include "settings/key_setting_button.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,16 +18,9 @@ namespace trelvo {
 
 class SettingsFile;
 
-/// How the window captures a key for the pause key, as a bind button does: start() asks for
-/// the next key pressed anywhere and calls back on the UI thread with its name (false when a
-/// capture already waits); cancel() gives up a waiting capture.
-struct KeyCapture {
-    std::function<bool(std::function<void(const QString& key)> done)> start;
-    std::function<void()> cancel;
-};
-
 /// What the window asks of the program beyond the file.
 struct SettingsActions {
+    /// For the pause and visibility keys, as a bind button captures a key.
     KeyCapture capture;
     /// Makes the system start the program at login, or not; the failure's text.
     std::function<std::optional<QString>(bool on)> set_autostart;
@@ -50,6 +45,7 @@ public:
     /// "Primary screen", each screen by its name, "Active window".
     QComboBox* centre_on() const { return centre_; }
     QPushButton* pause_key() const { return pause_; }
+    QPushButton* visibility_key() const { return visibility_; }
     QCheckBox* outline() const { return outline_; }
     QCheckBox* autostart() const { return autostart_; }
     /// Why "Start when I log in" shows off although the setting is on; hidden when it is not.
@@ -70,23 +66,31 @@ public:
     /// Shows a change's failure to reach the file in the status line, or clears it.
     void show_result(const std::optional<QString>& failure);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void show_settings();
     /// Lists the screens there are now, and the one the setting names when it is not there.
     void fill_centre_choices();
     void choose_centre(int index);
-    void capture_pause_key();
-    void take_pause_key(const QString& key);
+    KeySettingButton* add_key_button(
+        const QString& name, const QString& tip,
+        std::optional<QString> (SettingsFile::*set)(std::optional<QString>));
     void change_autostart(bool on);
     void change_capture_hiding(bool on);
     QCheckBox* add_check(const QString& label, const QString& tip);
 
     SettingsFile& file_;
     const SettingsActions actions_;
-    bool capturing_ = false;
+    /// Since a key capture of this window last ended: the Esc that clears a key reaches the
+    /// window too, and must not close it as well.
+    QElapsedTimer since_capture_;
     QComboBox* aiming_ = nullptr;
     QComboBox* centre_ = nullptr;
-    QPushButton* pause_ = nullptr;
+    KeySettingButton* pause_ = nullptr;
+    KeySettingButton* visibility_ = nullptr;
     QCheckBox* outline_ = nullptr;
     QCheckBox* autostart_ = nullptr;
     QLabel* autostart_note_ = nullptr;

@@ -32,13 +32,9 @@ void on_click(QPushButton* b, const std::function<void(SlotNumber)>& command, Sl
 
 }  // namespace
 
-QString bind_button_style() {
-    return button_style({.fill = "#1a1a1a", .border = "#0044cc", .border_width = 2});
-}
+QString bind_button_style() { return button_style(key_button_look()); }
 
-QString bind_button_listening_style() {
-    return button_style({.fill = "#aa0000", .border = "#ff0000", .border_width = 2});
-}
+QString bind_button_listening_style() { return button_style(key_button_listening_look()); }
 
 SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_text,
                        const SlotRowCommands& commands) {

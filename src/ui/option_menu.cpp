@@ -11,8 +11,16 @@ namespace trelvo {
 
 OptionMenu::OptionMenu(QWidget* parent) : QComboBox(parent) {
     // A screen reader announces what the menu's face shows, also a name outside the list.
-    connect(this, &QComboBox::currentTextChanged, this,
-            [this] { setAccessibleName(shown_name()); });
+    connect(this, &QComboBox::currentTextChanged, this, [this] { name_for_assistive_tools(); });
+}
+
+void OptionMenu::name_by_label(const QString& label) {
+    label_ = label;
+    name_for_assistive_tools();
+}
+
+void OptionMenu::name_for_assistive_tools() {
+    setAccessibleName(label_.isEmpty() ? shown_name() : label_);
 }
 
 void OptionMenu::set_names(const QStringList& names, const QString& current) {
@@ -20,7 +28,7 @@ void OptionMenu::set_names(const QStringList& names, const QString& current) {
     clear();
     addItems(names);
     setCurrentIndex(findText(current, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    setAccessibleName(shown_name());
+    name_for_assistive_tools();
     update();
 }
 

@@ -16,6 +16,9 @@ public:
     void set_names(const QStringList& names, const QString& current);
     /// The name on the menu's face.
     QString shown_name() const;
+    /// Names the menu for assistive tools by the label beside it, which stays, instead of by
+    /// the name on its face (they read that as its value).
+    void name_by_label(const QString& label);
 
     void hidePopup() override;
 
@@ -23,7 +26,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void name_for_assistive_tools();
+
     QString outside_name_;
+    QString label_;
 };
 
 }  // namespace trelvo

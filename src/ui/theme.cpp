@@ -76,4 +76,10 @@ QString button_style(const ButtonLook& look) {
         .arg(look.hover, theme::disabled_text);
 }
 
+ButtonLook key_button_look() { return {.fill = "#1a1a1a", .border = "#0044cc", .border_width = 2}; }
+
+ButtonLook key_button_listening_look() {
+    return {.fill = "#aa0000", .border = "#ff0000", .border_width = 2};
+}
+
 }  // namespace trelvo

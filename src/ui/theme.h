@@ -13,6 +13,8 @@ inline const QString accent = QStringLiteral("#1f6aa5");
 inline const QString accent_hover = QStringLiteral("#144870");
 inline const QString text = QStringLiteral("#dce4ee");
 inline const QString disabled_text = QStringLiteral("#7a7a7a");
+/// The frame round the control that has the keyboard focus.
+inline const QString focus_frame = QStringLiteral("#e8f1ff");
 inline constexpr int default_button_radius = 6;
 /// The height of buttons and option menus given none.
 inline constexpr int default_widget_height = 28;
@@ -35,5 +37,10 @@ struct ButtonLook {
 
 /// A style sheet for a QPushButton with this look.
 QString button_style(const ButtonLook& look);
+
+/// A button that takes a key (a slot's bind, a key setting), at rest and while it waits for
+/// the key.
+ButtonLook key_button_look();
+ButtonLook key_button_listening_look();
 
 }  // namespace trelvo

@@ -61,7 +61,7 @@ TEST(CentreOn, TheMenuListsEveryScreenAndEachChoiceMovesTheCrosshair) {
     AppHarness h;
     QComboBox* menu = centre_menu(h);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Centre on"));
+    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Center on"));
     EXPECT_EQ(items_of(*menu), (QStringList{"Primary screen", "DP-1", "HDMI-1", "Active window"}));
     EXPECT_EQ(menu->currentText(), QStringLiteral("Primary screen"));
     EXPECT_EQ(h.app->overlay->device_geometry(), QRect(935, 515, 50, 50)) << "as it always was";

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loaded) return 0;
     const Settings& settings = loaded->settings;
     require(!settings.pause_key || !pause_key_error(*settings.pause_key));
+    require(!settings.visibility_key || !visibility_key_error(*settings.visibility_key));
     require(!centre_on_error(settings.centre_on));
     // Game rules: each one the file can hold, its kept members and the entries that are no
     // rules parts of the text; written, its names cost at most a \u escape a UTF-16 unit.

@@ -45,6 +45,7 @@ TEST_F(Folder, AChangeWritesTheWholeFileAndReadsBack) {
     EXPECT_EQ(test::entries(dir.path()), QStringList{settings_file_name});
     ASSERT_EQ(file.set_hide_while_aiming(HideWhileAiming::hold), std::nullopt);
     ASSERT_EQ(file.set_centre_on(CentreOn::on_screen(QStringLiteral("DP-1"))), std::nullopt);
+    ASSERT_EQ(file.set_visibility_key(QStringLiteral("f9")), std::nullopt);
     EXPECT_FALSE(file.unsaved());
     EXPECT_EQ(test::read_bytes(path), settings_text(file.settings(), {}));
     const SettingsFile again = SettingsFile::load(dir.path());
@@ -53,6 +54,7 @@ TEST_F(Folder, AChangeWritesTheWholeFileAndReadsBack) {
     EXPECT_EQ(again.settings(), file.settings());
     EXPECT_EQ(again.settings().pause_key, QStringLiteral("enter"));
     EXPECT_EQ(again.settings().centre_on.screen_name, QStringLiteral("DP-1"));
+    EXPECT_EQ(again.settings().visibility_key, QStringLiteral("f9"));
 }
 
 TEST_F(Folder, KeptMembersSurviveAChangeAndNoBackupIsMade) {
@@ -166,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"esc_pause_key", [](SettingsFile& f) { return f.set_pause_key("esc"); }},
         RefusedCase{"unknown_pause_key", [](SettingsFile& f) { return f.set_pause_key("hyper"); }},
         RefusedCase{"empty_pause_key", [](SettingsFile& f) { return f.set_pause_key(""); }},
+        RefusedCase{"esc_visibility_key",
+                    [](SettingsFile& f) { return f.set_visibility_key("esc"); }},
+        RefusedCase{"button_visibility_key",
+                    [](SettingsFile& f) { return f.set_visibility_key("mouse5"); }},
         RefusedCase{"empty_screen_name",
                     [](SettingsFile& f) { return f.set_centre_on(CentreOn::on_screen("")); }},
         RefusedCase{"screen_name_too_long",

@@ -44,6 +44,9 @@ Settings hiding(HideWhileAiming mode) {
 Settings pausing(const char* key) {
     return with([&](Settings& s) { s.pause_key = QString::fromUtf8(key); });
 }
+Settings showing_on(const char* key) {
+    return with([&](Settings& s) { s.visibility_key = QString::fromUtf8(key); });
+}
 Settings centred(CentreOn centre) {
     return with([&](Settings& s) { s.centre_on = std::move(centre); });
 }
@@ -89,6 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
                     MemberCase{"key_code", R"({"pause_key": 13})", defaults, true},
                     MemberCase{"boolean", R"({"pause_key": false})", defaults, true},
                     MemberCase{"array", R"({"pause_key": ["t"]})", defaults, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    VisibilityKey, OneMember,
+    testing::Values(
+        MemberCase{"null", R"({"visibility_key": null})", defaults, false},
+        MemberCase{"function_key", R"({"visibility_key": "f9"})", showing_on("f9"), false},
+        MemberCase{"keypad", R"({"visibility_key": "num *"})", showing_on("num *"), false},
+        MemberCase{"esc_is_reserved", R"({"visibility_key": "esc"})", defaults, true},
+        MemberCase{"a_button", R"({"visibility_key": "mouse4"})", defaults, true},
+        MemberCase{"not_a_key", R"({"visibility_key": "hyper"})", defaults, true},
+        MemberCase{"upper_case", R"({"visibility_key": "F9"})", defaults, true},
+        MemberCase{"number", R"({"visibility_key": 9})", defaults, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The three switches read alike; each is checked on its own.
@@ -262,6 +278,7 @@ const Settings all_changed = with([](Settings& s) {
     s.autostart = true;
     s.centre_on = {CentreOn::active_window};
     s.outline = true;
+    s.visibility_key = QStringLiteral("f9");
 });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                   with([](Settings& s) { s.outline = true; }), 0},
         WholeCase{"every_member",
                   R"({"outline": true, "centre_on": "active_window", "autostart": true, )"
-                  R"("start_hidden": true, "pause_key": "f8", "hide_while_aiming": "toggle"})",
+                  R"("start_hidden": true, "pause_key": "f8", "hide_while_aiming": "toggle", )"
+                  R"("visibility_key": "f9"})",
                   all_changed, 0},
         WholeCase{"wrong_ones_do_not_spoil_the_others",
                   R"({"hide_while_aiming": "toggle", "pause_key": "esc", "start_hidden": 1, )"
@@ -417,6 +435,7 @@ TEST(WrittenForm, KnownMembersInTheirOrderThenTheKeptOnes) {
               "    \"hide_from_capture\": false,\n"
               "    \"show_only_in_games\": false,\n"
               "    \"games\": [],\n"
+              "    \"visibility_key\": null,\n"
               "    \"later\": {\"a\": 1},\n"
               "    \"earlier\": null\n"
               "}\n");
