@@ -127,6 +127,9 @@ void CrosshairApp::add_buttons(QVBoxLayout& column) {
                              .border = "#0044cc",
                              .border_width = 2,
                              .radius = 8});
+    color_btn->setToolTip(QStringLiteral(
+        "The color of the built-in crosshairs. Black is the transparent color, so pure black "
+        "is drawn as the darkest gray that shows, (1, 1, 1); the profile keeps black."));
     connect(color_btn, &QPushButton::clicked, this, [this] { choose_color(); });
     place(column, color_btn, 10, 5);
 

@@ -77,6 +77,11 @@ void add_outline(QImage& frame) {
 
 }  // namespace
 
+QRgb builtin_ink(const QColor& colour) {
+    // Pure black is the colour key: the skin would vanish whole.
+    return colour.rgb() == qRgb(0, 0, 0) ? outline_colour : colour.rgb();
+}
+
 std::span<const SkinShape> skin_shapes(int skin) {
     switch (skin) {
         case 1: return skin1;
@@ -93,7 +98,8 @@ QImage render_slot(int size, int slot, const QColor& colour, const QImage* photo
     frame.fill(Qt::black);
     const double c = size / 2.0;
     if (slot <= builtin_skin_count) {
-        for (const SkinShape& s : skin_shapes(slot)) draw_shape(frame, s, c, colour.rgb());
+        const QRgb ink = builtin_ink(colour);
+        for (const SkinShape& s : skin_shapes(slot)) draw_shape(frame, s, c, ink);
         if (outline) add_outline(frame);
     } else if (photo && !photo->isNull()) {
         QPainter p(&frame);

@@ -26,10 +26,14 @@ std::span<const SkinShape> skin_shapes(int skin);
 /// takes exactly black away, still shows.
 inline constexpr QRgb outline_colour = 0xFF010101;
 
-/// A size × size frame on black showing slot: a built-in skin in colour for slots of 5 or
-/// less, else photo centred (cut at the edges when larger), else nothing. With outline, every
-/// black pixel next to a skin's pixel (across a side or a corner) is outline_colour, so that
-/// the skin shows on bright scenes; pictures are drawn as they are.
+/// The colour the built-in skins are drawn in for the chosen colour: that colour, except
+/// pure black, which the colour key takes away: that is drawn as outline_colour.
+QRgb builtin_ink(const QColor& colour);
+
+/// A size × size frame on black showing slot: a built-in skin in builtin_ink(colour) for
+/// slots of 5 or less, else photo centred (cut at the edges when larger), else nothing. With
+/// outline, every black pixel next to a skin's pixel (across a side or a corner) is outline_colour,
+/// so that the skin shows on bright scenes; pictures are drawn as they are.
 QImage render_slot(int size, int slot, const QColor& colour, const QImage* photo,
                    bool outline = false);
 

@@ -78,7 +78,46 @@ TEST(RenderSlot, NumbersWithoutABuiltinSkinOrImageDrawNothing) {
 TEST(RenderSlot, DrawsInTheGivenColour) {
     const QColor red("#ff0000");
     EXPECT_EQ(render_slot(50, 1, red, nullptr).pixel(25, 25), red.rgb());
-    EXPECT_EQ(render_slot(50, 3, QColor("#000000"), nullptr).pixel(25, 25), qRgb(0, 0, 0));
+    // Pure black, the colour key, is drawn as the darkest colour that still shows.
+    EXPECT_EQ(render_slot(50, 3, QColor("#000000"), nullptr).pixel(25, 25), outline_colour);
+}
+
+// Every built-in skin in a colour shows exactly the pixels it shows in green, in that colour;
+// pure black alone is replaced, by (1, 1, 1), and colours next to it are kept as chosen.
+TEST(RenderSlot, PureBlackIsDrawnAsTheDarkestVisibleColourAndOthersAsChosen) {
+    const struct {
+        const char* colour;
+        QRgb drawn;
+    } cases[] = {
+        {"#000000", qRgb(1, 1, 1)}, {"#000001", qRgb(0, 0, 1)},       {"#010000", qRgb(1, 0, 0)},
+        {"#010101", qRgb(1, 1, 1)}, {"#ffffff", qRgb(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(builtin_ink(QColor(QString::fromLatin1(c.colour))), c.drawn) << c.colour;
+        for (int size : {50, 200}) {
+            for (int skin = 1; skin <= builtin_skin_count; ++skin) {
+                const QImage shape = render_slot(size, skin, green, nullptr);
+                const QImage frame =
+                    render_slot(size, skin, QColor(QString::fromLatin1(c.colour)), nullptr);
+                int shown = 0;
+                for (int y = 0; y < size; ++y) {
+                    for (int x = 0; x < size; ++x) {
+                        const QRgb want =
+                            shape.pixel(x, y) == green.rgb() ? c.drawn : qRgb(0, 0, 0);
+                        ASSERT_EQ(frame.pixel(x, y), want)
+                            << c.colour << " skin " << skin << " at " << x << "," << y;
+                        shown += want != qRgb(0, 0, 0);
+                    }
+                }
+                EXPECT_GT(shown, 0) << c.colour << " skin " << skin;
+            }
+        }
+    }
+    // A picture's own black stays the colour key, whatever the global colour.
+    QImage photo(200, 200, QImage::Format_ARGB32);
+    photo.fill(qRgba(0, 0, 0, 255));
+    const QImage frame = render_slot(200, 6, QColor("#000000"), &photo);
+    EXPECT_EQ(frame.pixel(100, 100), qRgb(0, 0, 0));
 }
 
 QImage quadrants(int side) {
