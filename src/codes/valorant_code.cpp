@@ -84,7 +84,7 @@ Refusal store(ValorantCrosshair& c, std::string_view key, std::string_view value
     if (key == "u") {
         const std::optional<std::uint32_t> colour = hex_colour(value);
         if (!colour)
-            return "its custom colour \"" + std::string(value) + "\" is not eight hex digits";
+            return "its custom color \"" + std::string(value) + "\" is not eight hex digits";
         c.custom = *colour;
         return std::nullopt;
     }

@@ -87,12 +87,12 @@ CrosshairControls::CrosshairControls(Dialogs& dialogs,
     outline_box_ = box(QStringLiteral("crosshair_outline_thickness"), QStringLiteral("Width"), 1,
                        codes::max_outline_thickness);
     outline_colour_button_ =
-        colour_button(QStringLiteral("crosshair_outline_colour"), QStringLiteral("Outline Colour"));
+        colour_button(QStringLiteral("crosshair_outline_colour"), QStringLiteral("Outline Color"));
     dot_box_ = new QCheckBox(QStringLiteral("Dot"));
     dot_box_->setObjectName(QStringLiteral("crosshair_dot"));
     dot_box_->setFont(control_font());
     dot_box_->setFocusPolicy(Qt::NoFocus);
-    colour_button_ = colour_button(QStringLiteral("crosshair_colour"), QStringLiteral("Colour"));
+    colour_button_ = colour_button(QStringLiteral("crosshair_colour"), QStringLiteral("Color"));
     alpha_box_ = box(QStringLiteral("crosshair_alpha"), QStringLiteral("Alpha"), 0, 255);
 
     auto* rows = new QVBoxLayout(this);
@@ -151,7 +151,7 @@ void CrosshairControls::change(Change how) {
 void CrosshairControls::choose_colour(bool outline) {
     const codes::Rgba now = outline ? shown_.outline_colour : shown_.colour;
     const std::optional<QColor> picked = dialogs_.choose_colour(
-        this, outline ? QStringLiteral("Outline Colour") : QStringLiteral("Crosshair Colour"),
+        this, outline ? QStringLiteral("Outline Color") : QStringLiteral("Crosshair Color"),
         qcolour(now));
     if (!picked) return;
     change([&](codes::Crosshair& c) {
