@@ -40,15 +40,26 @@ QString listed(const std::vector<std::string>& items) {
     return out;
 }
 
-// Room for "-100" and "0.60" beside a slider.
-constexpr int readout_width = 34;
+// Room for "-100", "0.60" and "400 px" beside a slider.
+constexpr int readout_width = 44;
+
+/// A layer's value as it is stored.
+double stored_value(const Layer& layer, LayerProp prop) {
+    switch (prop) {
+        case LayerProp::X: return layer.x;
+        case LayerProp::Y: return layer.y;
+        case LayerProp::Scale: return layer.scale;
+        case LayerProp::Opacity: return layer.opacity;
+    }
+    return 0;
+}
 
 /// A layer's value as it is stored: whole pixels, or the opacity to two places.
 QString stored_value_text(const Layer& layer, LayerProp prop) {
     switch (prop) {
         case LayerProp::X: return QString::number(layer.x);
         case LayerProp::Y: return QString::number(layer.y);
-        case LayerProp::Scale: return QString::number(layer.scale);
+        case LayerProp::Scale: return QStringLiteral("%1 px").arg(layer.scale);
         case LayerProp::Opacity: return QString::number(layer.opacity, 'f', 2);
     }
     return {};
@@ -190,18 +201,21 @@ QWidget* StudioWindow::build_slider_panel() {
         RealSlider*& slider;
         double from, to;
         LayerProp prop;
+        int decimals = 0;
     };
     const Row rows[] = {
         {QStringLiteral("X Position (Left/Right)"), x_slider_, -100, 100, LayerProp::X},
         {QStringLiteral("Y Position (Up/Down)"), y_slider_, -100, 100, LayerProp::Y},
         {QStringLiteral("Size Scale"), scale_slider_, min_layer_scale, max_layer_scale,
          LayerProp::Scale},
-        {QStringLiteral("Opacity (Transparency)"), opacity_slider_, 0.1, 1.0, LayerProp::Opacity},
+        {QStringLiteral("Opacity (Transparency)"), opacity_slider_, 0.1, 1.0, LayerProp::Opacity,
+         2},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& r = rows[i];
         place(*column, make_label(r.label, arial(12, true)), i == 0 ? 10 : 0, 0);
-        r.slider = new RealSlider(r.from, r.to);
+        r.slider = new RealSlider(r.from, r.to, r.decimals);
+        r.slider->setAccessibleName(r.label);
         const LayerProp prop = r.prop;
         connect(r.slider, &RealSlider::moved, this,
                 [this, prop](double value) { update_layer_prop(prop, value); });
@@ -215,7 +229,6 @@ QWidget* StudioWindow::build_slider_panel() {
         readout = make_label({}, arial(11), QStringLiteral("#bebebe"));
         readout->setFixedWidth(readout_width);
         readout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        readout->setAccessibleName(r.label);
         parts->addSpacing(readout_width + parts->spacing());
         parts->addWidget(r.slider);
         parts->addWidget(readout);
@@ -327,12 +340,21 @@ void StudioWindow::studio_copy_code() {
 
 QLabel* StudioWindow::readout(LayerProp prop) const { return readouts_[std::size_t(prop)]; }
 
+void StudioWindow::show_readout(LayerProp prop, const QString& text) {
+    QLabel* label = readout(prop);
+    label->setText(text);
+    // Read on its own, a number says nothing: its caption comes with it.
+    const QString caption = slider(prop)->accessibleName();
+    label->setAccessibleName(text.isEmpty() ? caption : caption + QStringLiteral(": ") + text);
+}
+
 void StudioWindow::show_active_layer() {
     const Layer* layer = layers_.active();
     const int index = layers_.active_index();
     for (LayerProp prop : {LayerProp::X, LayerProp::Y, LayerProp::Scale, LayerProp::Opacity}) {
         slider(prop)->setEnabled(layer != nullptr);
-        readout(prop)->setText(layer ? stored_value_text(*layer, prop) : QString());
+        if (layer) slider(prop)->set_stored_value(stored_value(*layer, prop));
+        show_readout(prop, layer ? stored_value_text(*layer, prop) : QString());
     }
     if (layer) {
         x_slider_->set_real_value(layer->x);
@@ -451,7 +473,8 @@ void StudioWindow::studio_add_cross() {
 
 void StudioWindow::update_layer_prop(LayerProp prop, double value) {
     if (!layers_.set(prop, value)) return;
-    readout(prop)->setText(stored_value_text(*layers_.active(), prop));
+    slider(prop)->set_stored_value(stored_value(*layers_.active(), prop));
+    show_readout(prop, stored_value_text(*layers_.active(), prop));
     update_studio_preview();
 }
 

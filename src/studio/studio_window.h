@@ -103,6 +103,8 @@ private:
     int screen_height() const;
     /// Brings the sliders, their readouts and the layer buttons to the active layer.
     void show_active_layer();
+    /// Shows text beside prop's slider, and names the readout for assistive tools with it.
+    void show_readout(LayerProp prop, const QString& text);
     /// After a change of the stack's order or size: the menu, the controls and the preview.
     void stack_changed();
     /// The layers' names in the menu, "No Layers" alone without one, with shown on its face.

@@ -571,19 +571,19 @@ TEST(StudioWindow, ReadoutsShowTheActiveLayersStoredValues) {
 
     button(s, "+ Add Dot")->click();
     for (LayerProp prop : all_props) EXPECT_TRUE(s->slider(prop)->isEnabled());
-    EXPECT_EQ(readouts(s), (QStringList{"0", "0", "200", "1.00"}));
+    EXPECT_EQ(readouts(s), (QStringList{"0", "0", "200 px", "1.00"}));
     drag(s->slider(LayerProp::X), 23.7);
     drag(s->slider(LayerProp::Y), -40.2);
     drag(s->slider(LayerProp::Scale), 151.9);
     drag(s->slider(LayerProp::Opacity), 0.6);
-    EXPECT_EQ(readouts(s), (QStringList{"23", "-40", "151", "0.60"}));
+    EXPECT_EQ(readouts(s), (QStringList{"23", "-40", "151 px", "0.60"}));
     const Layer& dot = s->layers().layers()[0];
     EXPECT_EQ((std::tuple{dot.x, dot.y, dot.scale}), (std::tuple{23, -40, 151}));
 
     button(s, "+ Add Cross")->click();
-    EXPECT_EQ(readouts(s), (QStringList{"0", "0", "200", "1.00"}));
+    EXPECT_EQ(readouts(s), (QStringList{"0", "0", "200 px", "1.00"}));
     pick(s->layer_menu(), "Dot 1");
-    EXPECT_EQ(readouts(s), (QStringList{"23", "-40", "151", "0.60"}));
+    EXPECT_EQ(readouts(s), (QStringList{"23", "-40", "151 px", "0.60"}));
 
     button(s, "Delete Layer")->click();
     button(s, "Delete Layer")->click();
