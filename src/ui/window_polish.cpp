@@ -28,7 +28,7 @@ QString window_rules() {
                "  border-radius: 3px; background: #1d1e1e; }"
                "QCheckBox::indicator:hover { border-color: %3; }"
                "QCheckBox::indicator:checked { background: %2; border-color: %3; }"
-               "QCheckBox::indicator:disabled { background: #1a1a1a; border-color: #4a4d50; }"
+               "QCheckBox::indicator:disabled { background: #1a1a1a; border-color: #6e7378; }"
                "QCheckBox::indicator:checked:disabled { background: #34495e; }")
         .arg(theme::focus_frame, theme::accent, theme::text);
 }

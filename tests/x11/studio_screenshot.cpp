@@ -2,23 +2,28 @@
 // long key names bound in the control window, each window where the program places it, and
 // writes what the X screen shows to a PNG file.
 //
-//   studio_screenshot OUT.png [--control-only | --code CODE]
+//   studio_screenshot OUT.png [--control-only | --code CODE | --settings]
 //
 // With --control-only the studio stays closed, to show the control window itself; with --code
-// the studio holds the crosshair pasted from CODE alone, saved into slot 6 and shown.
+// the studio holds the crosshair pasted from CODE alone, saved into slot 6 and shown; with
+// --settings the "Settings" window is open instead, a key button focused and a menu's tooltip
+// shown.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdio>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "platform/window_effects.h"
 #include "queued_pictures.h"
+#include "settings/settings_window.h"
 #include "studio/studio_window.h"
 #include "ui/dialogs.h"
 #include "ui/real_slider.h"
@@ -50,8 +55,10 @@ void move(trelvo::StudioWindow& s, trelvo::LayerProp prop, double to) {
 int main(int argc, char** argv) {
     const bool control_only = argc == 3 && QByteArray(argv[2]) == "--control-only";
     const bool code = argc == 4 && QByteArray(argv[2]) == "--code";
-    if (argc != 2 && !control_only && !code) {
-        std::fprintf(stderr, "usage: %s OUT.png [--control-only | --code CODE]\n", argv[0]);
+    const bool settings = argc == 3 && QByteArray(argv[2]) == "--settings";
+    if (argc != 2 && !control_only && !code && !settings) {
+        std::fprintf(stderr, "usage: %s OUT.png [--control-only | --code CODE | --settings]\n",
+                     argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -68,6 +75,12 @@ int main(int argc, char** argv) {
                      R"("6": "caps lock"}, "color": "#00FF00", "images": {}}}})") < 0)
         return 1;
     config.close();
+    if (settings) {
+        QFile file(dir.filePath("trelvo_settings.json"));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(R"({"pause_key": "t", "visibility_key": "f9", "outline": true})") < 0)
+            return 1;
+    }
 
     auto dialogs = std::make_unique<trelvo::QueuedPictures>(std::deque<QString>{picture});
     if (code) dialogs->texts = {QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[3])};
@@ -77,7 +90,20 @@ int main(int argc, char** argv) {
                                           .app_dir = dir.path(),
                                           .resource_dir = trelvo::default_resource_dir()});
     root.show();
-    if (code) {
+    if (settings) {
+        crosshair.open_settings();
+        trelvo::SettingsWindow* window = crosshair.settings_window.data();
+        if (!window) return 1;
+        window->visibility_key()->setFocus(Qt::TabFocusReason);
+        // Once the window is on the screen and placed.
+        QTimer::singleShot(1200, window, [window] {
+            QWidget* menu = window->centre_on();
+            // Right of the window, where it covers no control.
+            QToolTip::showText(
+                QPoint(window->frameGeometry().right() + 8, menu->mapToGlobal(QPoint()).y()),
+                menu->toolTip(), menu);
+        });
+    } else if (code) {
         // Saved once, so that the overlay shows it too, then opened again on the pasted layer.
         for (int pass = 0; pass < 2; ++pass) {
             crosshair.open_crosshair_studio(6);
