@@ -232,8 +232,7 @@ TEST(SettingsLook, EscClosesTheWindowButNotTheEscThatClearsAKey) {
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->settings_window.isNull(); }, 2000));
 
-    // Opened again, Esc at once closes it; so does hiding the control window from the tray's
-    // way, which closes it with the control window.
+    // Opened again, Esc closes it at once, whichever of its controls has the focus.
     window = open_settings(h);
     ASSERT_NE(window, nullptr);
     QTest::keyClick(window->hide_while_aiming(), Qt::Key_Escape);

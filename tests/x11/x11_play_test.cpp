@@ -5,16 +5,15 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "source_tree.h"
 #include "fake_autostart.h"
 #include "focused_window.h"
 #include "overlay/overlay_window.h"
@@ -22,6 +21,7 @@
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
+#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
 #include "x11_client.h"
@@ -171,6 +171,34 @@ TEST_F(PlayOnX11, ThePauseKeyStopsTheBindsAndEnterBringsThemBack) {
     EXPECT_EQ(app->current_skin, 1);
     game->tap("Return");
     EXPECT_TRUE(game->received("Return"));
+    click(8);
+    EXPECT_TRUE(wait_until([&] { return shows(200, white); })) << "the binds did not come back";
+}
+
+TEST_F(PlayOnX11, TheVisibilityKeyInTheGameFlipsTheSwitchAndReachesTheGame) {
+    ASSERT_EQ(app->settings().set_visibility_key(QStringLiteral("f9")), std::nullopt);
+    SwitchButton* visible = nullptr;
+    for (auto* s : root.findChildren<SwitchButton*>())
+        if (s->text() == QStringLiteral("CROSSHAIR VISIBILITY")) visible = s;
+    ASSERT_NE(visible, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        game->tap("F9");
+        EXPECT_TRUE(game->received("F9"));
+        EXPECT_TRUE(wait_until([&] { return hidden(); })) << "F9 did not hide the crosshair";
+        EXPECT_FALSE(visible->isChecked());
+        // Bound keys wait while it is switched off, as with the switch clicked.
+        click(8);
+        wait_until([] { return false; }, 300);
+        EXPECT_TRUE(hidden());
+        game->tap("F9");
+        EXPECT_TRUE(game->received("F9"));
+        EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay_id()); }))
+            << "F9 did not show the crosshair again";
+        EXPECT_TRUE(visible->isChecked());
+        EXPECT_TRUE(game->has_focus());
+    }
+    EXPECT_TRUE(wait_until([&] { return shows(50, green); }));
     click(8);
     EXPECT_TRUE(wait_until([&] { return shows(200, white); })) << "the binds did not come back";
 }

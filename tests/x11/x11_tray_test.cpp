@@ -13,12 +13,14 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "source_tree.h"
 #include "desktop/tray.h"
 #include "fake_autostart.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "scripted_dialogs.h"
+#include "settings/settings_file.h"
+#include "settings/settings_window.h"
+#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/option_menu.h"
 #include "ui/switch_button.h"
@@ -121,6 +123,35 @@ TEST_F(TrayOnX11, CrosshairVisibleAndTheSwitchAreOneSwitch) {
     visible->trigger();
     EXPECT_TRUE(app->visibility_switch->isChecked());
     EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
+}
+
+// Typed into whichever window has the focus, the visibility key moves the tray's item with the
+// switch, as a click on either does.
+TEST_F(TrayOnX11, TheVisibilityKeyMovesTheTraysItemWithTheSwitch) {
+    ASSERT_EQ(app->settings().set_visibility_key(QStringLiteral("f9")), std::nullopt);
+    QAction* visible = app->tray()->crosshair_visible();
+    const XWindow overlay = app->overlay->winId();
+    ASSERT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
+    client.press_key("F9", false);
+    EXPECT_TRUE(wait_until([&] { return !visible->isChecked(); }));
+    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(overlay); }));
+    client.press_key("F9", false);
+    EXPECT_TRUE(wait_until([&] { return visible->isChecked(); }));
+    EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
+}
+
+TEST_F(TrayOnX11, HidingTheControlWindowClosesTheSettingsWindowWithIt) {
+    app->open_settings();
+    auto* settings = root.findChild<SettingsWindow*>(QStringLiteral("settings_window"));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(wait_until([&] { return client.is_viewable(settings->winId()); }));
+    const XWindow id = settings->winId();
+    Tray& tray = *app->tray();
+    tray.refresh();
+    item(*tray.menu(), QStringLiteral("Hide Control Window"))->trigger();
+    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(root.winId()); }));
+    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(id); }))
+        << "the Settings window stayed on the screen";
 }
 
 TEST_F(TrayOnX11, TheMenuHidesAndShowsTheControlWindowAndSwitchesProfiles) {
