@@ -5,15 +5,16 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "source_tree.h"
 #include "fake_autostart.h"
 #include "focused_window.h"
 #include "overlay/overlay_window.h"
@@ -21,7 +22,6 @@
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
-#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
 #include "x11_client.h"

@@ -13,6 +13,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "source_tree.h"
 #include "desktop/tray.h"
 #include "fake_autostart.h"
 #include "overlay/overlay_window.h"
@@ -20,7 +21,6 @@
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
-#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/option_menu.h"
 #include "ui/switch_button.h"
