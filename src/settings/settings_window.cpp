@@ -188,7 +188,7 @@ KeySettingButton* SettingsWindow::add_key_button(
     std::optional<QString> (SettingsFile::*set)(std::optional<QString>)) {
     auto* button =
         new KeySettingButton(name, actions_.capture, [this, set](std::optional<QString> key) {
-            since_capture_.start();
+            if (!key) since_capture_.start();
             show_result((file_.*set)(std::move(key)));
         });
     button->setToolTip(tip);

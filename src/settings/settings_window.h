@@ -84,7 +84,7 @@ private:
 
     SettingsFile& file_;
     const SettingsActions actions_;
-    /// Since a key capture of this window last ended: the Esc that clears a key reaches the
+    /// Since a key of this window was last cleared: the Esc that clears a key reaches the
     /// window too, and must not close it as well.
     QElapsedTimer since_capture_;
     QComboBox* aiming_ = nullptr;

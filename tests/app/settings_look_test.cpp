@@ -232,9 +232,13 @@ TEST(SettingsLook, EscClosesTheWindowButNotTheEscThatClearsAKey) {
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->settings_window.isNull(); }, 2000));
 
-    // Opened again, Esc closes it at once, whichever of its controls has the focus.
+    // Opened again, Esc closes it at once, whichever of its controls has the focus, also
+    // just after another key was taken.
     window = open_settings(h);
     ASSERT_NE(window, nullptr);
+    window->visibility_key()->click();
+    h.hook->press("f9");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->visibility_key()->text() == "[F9]"; }, 2000));
     QTest::keyClick(window->hide_while_aiming(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->settings_window.isNull(); }, 2000));
 }
