@@ -21,7 +21,7 @@ QString window_rules() {
                "QComboBox, QLineEdit, QAbstractSpinBox { border: 2px solid transparent; }"
                "QPushButton:focus, QComboBox:focus, QLineEdit:focus, QAbstractSpinBox:focus,"
                "  QAbstractItemView:focus { border: 2px solid %1; }"
-               "QCheckBox { spacing: 8px; padding: 2px 4px; border: 2px solid transparent;"
+               "QCheckBox { spacing: 8px; padding: 2px 4px 2px 0; border: 2px solid transparent;"
                "  border-radius: 4px; }"
                "QCheckBox:focus { border-color: %1; }"
                "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid #9aa0a6;"
