@@ -194,12 +194,13 @@ void CrosshairApp::draw_skin() {
     const QImage* photo = live.custom_photos.find(current_skin);
     const QColor colour(live.color);
     const bool outline = settings_->settings().outline;
-    overlay->show_frame_of({.size = size,
-                            .slot = current_skin,
-                            .colour = colour.rgba(),
-                            .photo = photo ? photo->cacheKey() : 0,
-                            .outline = outline},
-                           [&] { return render_slot(size, current_skin, colour, photo, outline); });
+    overlay->show_frame_of(
+        {.size = size,
+         .slot = current_skin,
+         .colour = colour.rgba(),
+         .photo = photo ? photo->cacheKey() : 0,
+         .outline = outline},
+        [&] { return render_slot(size, current_skin, colour, photo, outline); });
     publish_quick_slots();
 }
 

@@ -272,10 +272,10 @@ void SettingsWindow::show_settings() {
         hide_capture_->setChecked(now.hide_from_capture && !no_capture_hiding);
     }
     hide_capture_->setEnabled(!no_capture_hiding);
-    capture_note_->setText(
-        no_capture_hiding
-            ? QStringLiteral("Hide from screen capture is unavailable: %1.").arg(*no_capture_hiding)
-            : QString());
+    capture_note_->setText(no_capture_hiding
+                               ? QStringLiteral("Hide from screen capture is unavailable: %1.")
+                                     .arg(*no_capture_hiding)
+                               : QString());
     capture_note_->setVisible(no_capture_hiding.has_value());
 }
 
