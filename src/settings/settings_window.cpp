@@ -112,7 +112,9 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
                        "Esc, so that typing into the game's chat never switches the crosshair. "
                        "Click, then press a key; Esc clears it, a second click keeps the key as "
                        "it was."),
-        &SettingsFile::set_pause_key);
+        [](SettingsFile& f, std::optional<QString> key) {
+            return f.set_pause_key(std::move(key));
+        });
     form->addRow(label_for(QStringLiteral("Pause key"), pause_), pause_);
     visibility_ = add_key_button(
         QStringLiteral("Visibility key"),
@@ -120,7 +122,9 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
                        "as the visibility switch does; the game still gets the key. A slot "
                        "bound to the same key no longer switches on it. Click, then press a "
                        "key; Esc clears it, a second click keeps the key as it was."),
-        &SettingsFile::set_visibility_key);
+        [](SettingsFile& f, std::optional<QString> key) {
+            return f.set_visibility_key(std::move(key));
+        });
     form->addRow(label_for(QStringLiteral("Visibility key"), visibility_), visibility_);
 
     outline_ = add_check(
@@ -183,13 +187,13 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
 // The key buttons give up their own captures.
 SettingsWindow::~SettingsWindow() = default;
 
-KeySettingButton* SettingsWindow::add_key_button(
-    const QString& name, const QString& tip,
-    std::optional<QString> (SettingsFile::*set)(std::optional<QString>)) {
-    auto* button =
-        new KeySettingButton(name, actions_.capture, [this, set](std::optional<QString> key) {
+KeySettingButton* SettingsWindow::add_key_button(const QString& name, const QString& tip,
+                                                 KeySetter set) {
+    auto* button = new KeySettingButton(
+        name, actions_.capture, [this, set = std::move(set)](std::optional<QString> key) {
             if (!key) since_capture_.start();
-            show_result((file_.*set)(std::move(key)));
+            const std::optional<QString> failure = set(file_, std::move(key));
+            show_result(failure);
         });
     button->setToolTip(tip);
     return button;

@@ -75,9 +75,9 @@ private:
     /// Lists the screens there are now, and the one the setting names when it is not there.
     void fill_centre_choices();
     void choose_centre(int index);
-    KeySettingButton* add_key_button(
-        const QString& name, const QString& tip,
-        std::optional<QString> (SettingsFile::*set)(std::optional<QString>));
+    using KeySetter =
+        std::function<std::optional<QString>(SettingsFile& file, std::optional<QString> key)>;
+    KeySettingButton* add_key_button(const QString& name, const QString& tip, KeySetter set);
     void change_autostart(bool on);
     void change_capture_hiding(bool on);
     QCheckBox* add_check(const QString& label, const QString& tip);
