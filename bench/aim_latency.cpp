@@ -16,6 +16,9 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "app/control_window.h"
+#include "overlay/crosshair.h"
+#include "profiles/profile_session.h"
 #include "focused_window.h"
 #include "latency_stats.h"
 #include "overlay_watch.h"
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
                                           .hook = trelvo::make_keyboard_hook()});
     root.move(0, 0);
     root.show();
-    const Window overlay = crosshair.overlay->winId();
+    const Window overlay = crosshair.crosshair().window().winId();
 
     std::vector<double> ms, reference;
     std::vector<std::int64_t> press_ns;

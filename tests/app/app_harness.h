@@ -14,14 +14,17 @@
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "fake_autostart.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/fake/fake_active_window.h"
 #include "platform/fake/fake_keyboard_hook.h"
 #include "platform/fake/fake_window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
 #include "slots/bind_button.h"
 #include "source_tree.h"
 #include "ui/option_menu.h"
+#include "ui/switch_button.h"
 
 namespace trelvo::test {
 
@@ -91,8 +94,8 @@ struct AppHarness {
 
     /// The button of slot's row whose caption starts with caption, or null.
     QPushButton* row_button(SlotNumber slot, const QString& caption) const {
-        auto it = app->row_frames.find(slot);
-        if (it == app->row_frames.end()) return nullptr;
+        auto it = app->control_window().rows().find(slot);
+        if (it == app->control_window().rows().end()) return nullptr;
         for (auto* b : it->second->findChildren<QPushButton*>())
             if (b->text().startsWith(caption)) return b;
         return nullptr;
@@ -101,13 +104,13 @@ struct AppHarness {
     /// Presses "📥 IMPORT .TRV" and waits until the file, read off the UI thread, has been
     /// dealt with: the button is enabled again then.
     void click_import() const {
-        app->import_btn->click();
+        app->control_window().import_button()->click();
         QDeadlineTimer deadline(20000);
-        while (!app->import_btn->isEnabled() && !deadline.hasExpired()) QTest::qWait(2);
+        while (!app->control_window().import_button()->isEnabled() && !deadline.hasExpired()) QTest::qWait(2);
     }
 
     QRgb overlay_centre() const {
-        const QImage& f = app->overlay->frame();
+        const QImage& f = app->crosshair().window().frame();
         return f.pixel(f.width() / 2, f.height() / 2);
     }
 

@@ -10,6 +10,9 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "app/control_window.h"
+#include "overlay/crosshair.h"
+#include "profiles/profile_session.h"
 #include "source_tree.h"
 #include "fake_autostart.h"
 #include "game_client.h"
@@ -52,7 +55,7 @@ protected:
         app.reset();
     }
 
-    XWindow overlay_id() const { return app->overlay->winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
 
     /// The overlay's centre as the server has it.
     std::optional<QPoint> overlay_centre() const {

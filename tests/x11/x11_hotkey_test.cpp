@@ -9,6 +9,9 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "app/control_window.h"
+#include "overlay/crosshair.h"
+#include "profiles/profile_session.h"
 #include "source_tree.h"
 #include "focused_window.h"
 #include "overlay/overlay_window.h"
@@ -47,7 +50,7 @@ protected:
         ASSERT_TRUE(wait_until([&] { return game->has_focus(); }));
     }
 
-    XWindow overlay_id() const { return app->overlay->winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
 
     bool shows(int side, QRgb colour) const {
         return client.shows_centred(overlay_id(), side, colour);
@@ -84,16 +87,16 @@ TEST_F(HotkeysOnX11, ABoundKeyInAnotherProgramSwitchesTheSlotAndReachesThatProgr
 }
 
 TEST_F(HotkeysOnX11, NothingChangesWhileTheSwitchIsOff) {
-    app->visibility_switch->click();
+    app->control_window().visibility_switch()->click();
     ASSERT_TRUE(wait_until([&] { return !client.is_viewable(overlay_id()); }));
     game->tap("6");
     EXPECT_TRUE(game->received("6"));
     // Long enough for a posted switch to have run.
     wait_until([] { return false; }, 300);
-    EXPECT_EQ(app->current_skin, 1);
+    EXPECT_EQ(app->crosshair().current_slot(), 1);
     EXPECT_EQ(client.geometry(overlay_id()).value_or(QRect()).width(), 50);
 
-    app->visibility_switch->click();
+    app->control_window().visibility_switch()->click();
     game->tap("6");
     EXPECT_TRUE(wait_until([&] { return shows(200, white); })) << "the keys did not come back";
 }
@@ -106,14 +109,14 @@ TEST_F(HotkeysOnX11, ABoundKeyShowsItsSlotBeforeTheProgramRunsAgain) {
         // The hook's thread puts the slot on the screen; this thread takes no event meanwhile.
         EXPECT_TRUE(wait_without_events([&] { return shows(200, white); }))
             << "slot 6 did not show without the UI thread";
-        EXPECT_EQ(app->current_skin, 1) << "the program's state moved early";
+        EXPECT_EQ(app->crosshair().current_slot(), 1) << "the program's state moved early";
         // The post then brings the program to the slot on the screen.
-        EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+        EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
         EXPECT_TRUE(shows(200, white));
         game->tap("1");
         EXPECT_TRUE(wait_without_events([&] { return shows(50, green); }))
             << "slot 1 did not show without the UI thread";
-        EXPECT_TRUE(wait_until([&] { return app->current_skin == 1; }));
+        EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 1; }));
         EXPECT_TRUE(shows(50, green));
     }
     EXPECT_EQ(X11Client::program_errors(), errors) << "failing X requests";
@@ -128,7 +131,7 @@ TEST_F(HotkeysOnX11, AnExposureAfterAShowFromTheHookPutsBackWhatTheHookShowed) {
         };
     };
     constexpr QRgb red = 0xFF0000, blue = 0x0000FF;
-    OverlayWindow& overlay = *app->overlay;
+    OverlayWindow& overlay = app->crosshair().window();
     overlay.show_frame_of({.size = 50, .slot = 1001, .colour = red}, solid(red));
     overlay.set_quick_slots(
         {{.slot = 1002, .key = {.size = 50, .slot = 1002, .colour = blue}, .draw = solid(blue),
@@ -161,11 +164,11 @@ TEST_F(HotkeysOnX11, AMovedCrosshairIsWhereABoundKeyShowsItsSlot) {
     EXPECT_TRUE(wait_without_events(
         [&] { return shows_at({centre - QPoint(100, 100), QSize(200, 200)}, white); }))
         << "slot 6 is not round the moved centre";
-    EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
     game->tap("1");
     EXPECT_TRUE(wait_without_events(
         [&] { return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green); }));
-    EXPECT_TRUE(wait_until([&] { return app->current_skin == 1; }));
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 1; }));
     EXPECT_EQ(client.geometry(overlay_id()), QRect(centre - QPoint(25, 25), QSize(50, 50)));
 }
 
@@ -174,7 +177,7 @@ TEST_F(HotkeysOnX11, FramesShownSinceDoNotTakeTheBoundSlotsFromTheServer) {
     // More frames than the server keeps copies of, none of them a bound slot's.
     for (int i = 0; i < 20; ++i) {
         const QRgb colour = qRgb(10 + i, 200, 30);
-        app->overlay->show_frame_of({.size = 50, .slot = 1000 + i, .colour = colour}, [&] {
+        app->crosshair().window().show_frame_of({.size = 50, .slot = 1000 + i, .colour = colour}, [&] {
             QImage img(50, 50, QImage::Format_RGB32);
             img.fill(colour);
             return img;
@@ -182,7 +185,7 @@ TEST_F(HotkeysOnX11, FramesShownSinceDoNotTakeTheBoundSlotsFromTheServer) {
     }
     game->tap("6");
     EXPECT_TRUE(wait_without_events([&] { return shows(200, white); }));
-    EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
     EXPECT_EQ(X11Client::program_errors(), errors) << "a freed pixmap was copied from";
 }
 
@@ -196,7 +199,7 @@ TEST_F(HotkeysOnX11, ShowsFromAnotherThreadWhileTheProgramRedrawsLeaveTheLastSlo
     });
     // Each redraw makes the bound slots ready again, in a new colour, and frees old copies.
     for (int i = 0; i < 40; ++i) {
-        app->live.color = QColor(0, 255 - i, 0).name();
+        app->session().set_colour(QColor(0, 255 - i, 0).name());
         app->draw_skin();
         wait_until([] { return false; }, 5);
     }
@@ -204,7 +207,7 @@ TEST_F(HotkeysOnX11, ShowsFromAnotherThreadWhileTheProgramRedrawsLeaveTheLastSlo
     hook_like.join();
     EXPECT_GT(shown.load(), 0) << "no show ran beside the redraws";
     // As the posts of those presses would, the program takes a slot; the screen follows it.
-    app->live.color = QStringLiteral("#00ff00");
+    app->session().set_colour(QStringLiteral("#00ff00"));
     app->change_skin(6);
     app->change_skin(1);
     EXPECT_TRUE(wait_until([&] { return shows(50, green); }));

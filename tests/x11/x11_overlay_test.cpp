@@ -11,6 +11,9 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "app/control_window.h"
+#include "overlay/crosshair.h"
+#include "profiles/profile_session.h"
 #include "source_tree.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
@@ -111,7 +114,7 @@ protected:
         app.reset();
     }
 
-    XWindow overlay_id() const { return app->overlay->winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
     XWindow root_id() const { return root.winId(); }
     QPoint centre() const { return screen.corner + QPoint(25, 25); }
     QRect square() const { return {screen.corner, QSize(50, 50)}; }
@@ -139,7 +142,7 @@ protected:
 
     /// Waits until the overlay's square shows the current frame keyed over beneath.
     void expect_square_shows(QRgb beneath) {
-        const QImage expected = keyed_over(app->overlay->frame(), beneath);
+        const QImage expected = keyed_over(app->crosshair().window().frame(), beneath);
         ASSERT_EQ(expected.size(), square().size());
         wait_until([&] { return differing_pixels(client.grab(square()), expected).empty(); });
         EXPECT_EQ(colour_name(client.pixel(centre())), colour_name(green)) << "centre pixel";
@@ -156,8 +159,8 @@ protected:
     }
 
     void switch_visibility(bool expect_visible) {
-        app->visibility_switch->click();
-        EXPECT_EQ(app->overlay_visible, expect_visible);
+        app->control_window().visibility_switch()->click();
+        EXPECT_EQ(app->crosshair().switched_on(), expect_visible);
         wait_until([&] { return client.is_viewable(overlay_id()) == expect_visible; });
         EXPECT_EQ(client.is_viewable(overlay_id()), expect_visible);
     }
@@ -172,8 +175,8 @@ protected:
 };
 
 TEST_F(OverlayOnX11, StartsCentredOnThePrimaryScreen) {
-    EXPECT_EQ(QSize(app->screen_w, app->screen_h), screen.screen);
-    EXPECT_EQ(QPoint(app->x, app->y), screen.corner);
+    EXPECT_EQ(QSize(app->crosshair().screen_size().width(), app->crosshair().screen_size().height()), screen.screen);
+    EXPECT_EQ(QPoint(app->crosshair().x(), app->crosshair().y()), screen.corner);
     EXPECT_EQ(client.geometry(overlay_id()), square()) << "the real window";
 }
 
@@ -182,7 +185,7 @@ TEST_F(OverlayOnX11, ShowsOnlyItsNonBlackPixels) {
     expect_above(beneath);
     expect_square_shows(blue);
     const QRegion bounding = client.shape(overlay_id(), ShapeBounding);
-    EXPECT_TRUE((bounding ^ app->overlay->visible_region()).isEmpty())
+    EXPECT_TRUE((bounding ^ app->crosshair().window().visible_region()).isEmpty())
         << ::testing::PrintToString(bounding);
 }
 
@@ -205,7 +208,7 @@ TEST_F(OverlayOnX11, ClicksOnTheCrosshairReachTheWindowBeneath) {
         expect_square_shows(blue);
         EXPECT_TRUE(client.shape(overlay_id(), ShapeInput).isEmpty()) << "input shape";
         for (QPoint offset : drawn) {
-            ASSERT_NE(app->overlay->frame().pixel(offset) & 0xFFFFFFu, 0u) << "not drawn";
+            ASSERT_NE(app->crosshair().window().frame().pixel(offset) & 0xFFFFFFu, 0u) << "not drawn";
             client.click(screen.corner + offset);
             EXPECT_TRUE(wait_until([&] { return client.take_button_press(beneath); }))
                 << "no press beneath " << ::testing::PrintToString(offset);
@@ -272,7 +275,7 @@ TEST_F(OverlayOnX11, ResizingAndBackReturnsToTheSameCorner) {
     for (const Step& step : {Step{200, screen.corner_at_200}, Step{50, screen.corner}}) {
         SCOPED_TRACE(step.size);
         app->set_overlay_size(step.size);
-        EXPECT_EQ(QPoint(app->x, app->y), step.corner);
+        EXPECT_EQ(QPoint(app->crosshair().x(), app->crosshair().y()), step.corner);
         const QRect wanted(step.corner, QSize(step.size, step.size));
         wait_until([&] { return client.geometry(overlay_id()) == wanted; });
         EXPECT_EQ(client.geometry(overlay_id()), wanted) << "the real window";
@@ -300,7 +303,7 @@ TEST_F(OverlayOnX11, ArrowKeysInMoveModeMoveTheRealWindow) {
         client.press_key(press.key, press.shift);
         const QRect wanted(corner, QSize(50, 50));
         wait_until([&] { return client.geometry(overlay_id()) == wanted; });
-        EXPECT_EQ(QPoint(app->x, app->y), corner);
+        EXPECT_EQ(QPoint(app->crosshair().x(), app->crosshair().y()), corner);
         EXPECT_EQ(client.geometry(overlay_id()), wanted) << "the real window";
     }
 }
@@ -319,7 +322,7 @@ TEST_F(OverlayOnX11, MovesPastTheScreenEdgesAlsoWhileHidden) {
     for (const Move& move : moves) {
         SCOPED_TRACE(move.what);
         if (move.while_hidden) switch_visibility(false);
-        app->handle_arrow(move.to.x() - app->x, move.to.y() - app->y);
+        app->handle_arrow(move.to.x() - app->crosshair().x(), move.to.y() - app->crosshair().y());
         if (move.while_hidden) switch_visibility(true);
         const QRect wanted(move.to, QSize(50, 50));
         wait_until([&] { return client.geometry(overlay_id()) == wanted; });

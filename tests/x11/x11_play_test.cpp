@@ -14,6 +14,9 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "app/control_window.h"
+#include "overlay/crosshair.h"
+#include "profiles/profile_session.h"
 #include "source_tree.h"
 #include "fake_autostart.h"
 #include "focused_window.h"
@@ -83,7 +86,7 @@ protected:
 
     void TearDown() override { set_layout("us"); }
 
-    XWindow overlay_id() const { return app->overlay->winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
 
     bool shows(int side, QRgb colour) const {
         return client.shows_centred(overlay_id(), side, colour);
@@ -105,7 +108,7 @@ protected:
 
 TEST_F(PlayOnX11, HideFromScreenCaptureIsShownUnavailableWithTheReasonAndNothingIsSaved) {
     app->open_settings();
-    SettingsWindow* window = app->settings_window;
+    SettingsWindow* window = app->settings_window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->hide_from_capture()->isEnabled());
     EXPECT_FALSE(window->hide_from_capture()->isChecked());
@@ -128,7 +131,7 @@ TEST_F(PlayOnX11, ASideButtonBindSwitchesTheSlotAndTheGameStillGetsTheClick) {
     click(2);
     EXPECT_TRUE(game->received_button(2));
     wait_until([] { return false; }, 300);
-    EXPECT_EQ(app->current_skin, 1);
+    EXPECT_EQ(app->crosshair().current_slot(), 1);
 }
 
 TEST_F(PlayOnX11, HoldAndToggleHideTheCrosshairAndChangeNothingElse) {
@@ -139,11 +142,11 @@ TEST_F(PlayOnX11, HoldAndToggleHideTheCrosshairAndChangeNothingElse) {
     EXPECT_TRUE(game->received_button(3));
     // A slot switch while aiming shows when the aim ends.
     click(8);
-    wait_until([&] { return app->current_skin == 6; });
+    wait_until([&] { return app->crosshair().current_slot() == 6; });
     EXPECT_TRUE(hidden());
     game->button(3, false);
     EXPECT_TRUE(wait_until([&] { return shows(200, white); })) << "hold: not back on release";
-    EXPECT_TRUE(app->visibility_switch->isChecked());
+    EXPECT_TRUE(app->control_window().visibility_switch()->isChecked());
 
     ASSERT_EQ(app->settings().set_hide_while_aiming(HideWhileAiming::toggle), std::nullopt);
     game->tap("1");
@@ -155,8 +158,8 @@ TEST_F(PlayOnX11, HoldAndToggleHideTheCrosshairAndChangeNothingElse) {
     click(3);
     EXPECT_TRUE(wait_until([&] { return shows(50, green); })) << "toggle: the second click";
     EXPECT_EQ(client.geometry(overlay_id()), geometry);
-    EXPECT_TRUE(app->visibility_switch->isChecked());
-    EXPECT_TRUE(app->overlay_visible);
+    EXPECT_TRUE(app->control_window().visibility_switch()->isChecked());
+    EXPECT_TRUE(app->crosshair().switched_on());
 }
 
 TEST_F(PlayOnX11, ThePauseKeyStopsTheBindsAndEnterBringsThemBack) {
@@ -168,7 +171,7 @@ TEST_F(PlayOnX11, ThePauseKeyStopsTheBindsAndEnterBringsThemBack) {
     EXPECT_TRUE(game->received("3"));
     wait_until([] { return false; }, 300);
     EXPECT_TRUE(shows(50, green)) << "a bind acted during the pause";
-    EXPECT_EQ(app->current_skin, 1);
+    EXPECT_EQ(app->crosshair().current_slot(), 1);
     game->tap("Return");
     EXPECT_TRUE(game->received("Return"));
     click(8);
@@ -184,13 +187,13 @@ TEST_F(PlayOnX11, KeysFollowTheLayoutChangedWhileTheProgramRuns) {
     EXPECT_TRUE(wait_until([&] { return shows(50, green); })) << "\"&\" did not switch to slot 1";
     // The bind on "q" follows the key that types q, which AZERTY has on the home row.
     game->tap_keycode(key_ac01);
-    EXPECT_TRUE(wait_until([&] { return app->current_skin == 2; })) << "AC01 is not \"q\" on fr";
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 2; })) << "AC01 is not \"q\" on fr";
     ASSERT_TRUE(set_layout("us"));
     click(8);
-    ASSERT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+    ASSERT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
     game->tap_keycode(key_ac01);  // "a" on us
     wait_until([] { return false; }, 300);
-    EXPECT_EQ(app->current_skin, 6);
+    EXPECT_EQ(app->crosshair().current_slot(), 6);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "app/control_window.h"
+#include "overlay/crosshair.h"
+#include "profiles/profile_session.h"
 #include "source_tree.h"
 #include "desktop/tray.h"
 #include "fake_autostart.h"
@@ -106,20 +109,20 @@ TEST_F(TrayOnX11, TheIconIsEmbeddedInTheHostWithItsMenu) {
 
 TEST_F(TrayOnX11, CrosshairVisibleAndTheSwitchAreOneSwitch) {
     QAction* visible = app->tray()->crosshair_visible();
-    const XWindow overlay = app->overlay->winId();
+    const XWindow overlay = app->crosshair().window().winId();
     ASSERT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
     EXPECT_TRUE(visible->isChecked());
     visible->trigger();
-    EXPECT_FALSE(app->visibility_switch->isChecked());
-    EXPECT_FALSE(app->overlay_visible);
+    EXPECT_FALSE(app->control_window().visibility_switch()->isChecked());
+    EXPECT_FALSE(app->crosshair().switched_on());
     EXPECT_TRUE(wait_until([&] { return !client.is_viewable(overlay); }));
-    app->visibility_switch->click();
+    app->control_window().visibility_switch()->click();
     EXPECT_TRUE(visible->isChecked());
     EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
-    app->visibility_switch->click();
+    app->control_window().visibility_switch()->click();
     EXPECT_FALSE(visible->isChecked());
     visible->trigger();
-    EXPECT_TRUE(app->visibility_switch->isChecked());
+    EXPECT_TRUE(app->control_window().visibility_switch()->isChecked());
     EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
 }
 
@@ -130,7 +133,7 @@ TEST_F(TrayOnX11, TheMenuHidesAndShowsTheControlWindowAndSwitchesProfiles) {
     EXPECT_FALSE(root.isVisible());
     EXPECT_TRUE(wait_until([&] { return !client.is_viewable(root.winId()); }));
     // The program goes on without its window, and the crosshair stays.
-    EXPECT_TRUE(client.is_viewable(app->overlay->winId()));
+    EXPECT_TRUE(client.is_viewable(app->crosshair().window().winId()));
     tray.refresh();
     item(*tray.menu(), QStringLiteral("Show Control Window"))->trigger();
     EXPECT_TRUE(root.isVisible());
@@ -138,9 +141,9 @@ TEST_F(TrayOnX11, TheMenuHidesAndShowsTheControlWindowAndSwitchesProfiles) {
     tray.refresh();
     QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
     item(*profiles, QStringLiteral("Sniper"))->trigger();
-    EXPECT_EQ(app->current_profile_name, QStringLiteral("Sniper"));
-    EXPECT_EQ(app->profile_dropdown->currentText(), QStringLiteral("Sniper"));
-    EXPECT_EQ(app->current_skin, 1);
+    EXPECT_EQ(app->session().current_name(), QStringLiteral("Sniper"));
+    EXPECT_EQ(app->control_window().profile_menu()->currentText(), QStringLiteral("Sniper"));
+    EXPECT_EQ(app->crosshair().current_slot(), 1);
     tray.refresh();
     EXPECT_TRUE(item(*profiles, QStringLiteral("Sniper"))->isChecked());
 }
