@@ -5,8 +5,8 @@
 
 #include "app/centre_keeper.h"
 #include "app/crosshair_app.h"
-#include "overlay/crosshair.h"
 #include "centring/centring.h"
+#include "overlay/crosshair.h"
 #include "overlay/device_pixels.h"
 #include "settings/settings_file.h"
 

@@ -224,7 +224,8 @@ void ControlWindow::show_move_mode(bool on) {
                     .border_width = 2,
                     .radius = 8,
                     .text = "white"};
-    move_->setText(on ? QStringLiteral("MOVE CROSSHAIR: ON") : QStringLiteral("MOVE CROSSHAIR: OFF"));
+    move_->setText(on ? QStringLiteral("MOVE CROSSHAIR: ON")
+                      : QStringLiteral("MOVE CROSSHAIR: OFF"));
     move_->setStyleSheet(button_style(look));
 }
 
@@ -268,7 +269,8 @@ void ControlWindow::finish_rows() {
 
 void ControlWindow::add_row(SlotNumber slot) {
     const auto& keybinds = session_->live().keybinds;
-    const QString caption = binds_->with_keybinds([&] { return bind_caption(keybinds.find(slot)); });
+    const QString caption =
+        binds_->with_keybinds([&] { return bind_caption(keybinds.find(slot)); });
     SlotRow row = build_slot_row(slot_list_->widget(), slot, caption, commands_.row);
     row.bind_button->set_note(
         binds_->with_keybinds([&] { return bind_tooltip(keybinds.find(slot)); }));

@@ -50,9 +50,8 @@ CrosshairApp::CrosshairApp(ControlWindow& root_window, AppServices services)
       session_(std::make_unique<ProfileSession>()) {
     if (!services_.hook) services_.hook = make_keyboard_hook();
     bind_table_ = std::make_unique<BindTable>(session_->keybinds(), *services_.hook, bind_posts());
-    session_->set_keybinds_guard([this](const std::function<void()>& work) {
-        bind_table_->with_keybinds(work);
-    });
+    session_->set_keybinds_guard(
+        [this](const std::function<void()>& work) { bind_table_->with_keybinds(work); });
     setup_play_settings();
     typing_watch_ = std::make_unique<TypingWatch>();
     dialogs().keep_clear_of([this] { return keep_clear_area(); });
@@ -129,12 +128,13 @@ void CrosshairApp::setup_ui() {
                  .settings = [this] { open_settings(); },
                  .restart_as_administrator = [this] { restart_as_administrator(); },
                  .set_visible = [this](bool on) { toggle_visibility(on); },
-                 .row = {
-                     .equip = [this](SlotNumber s) { change_skin(s); },
-                     .open_studio = [this](SlotNumber s) { open_crosshair_studio(s); },
-                     .remove = [this](SlotNumber s) { delete_slot(s); },
-                     .listen_for_bind = [this](SlotNumber s) { listen_for_bind(s); },
-                 }});
+                 .row =
+                     {
+                         .equip = [this](SlotNumber s) { change_skin(s); },
+                         .open_studio = [this](SlotNumber s) { open_crosshair_studio(s); },
+                         .remove = [this](SlotNumber s) { delete_slot(s); },
+                         .listen_for_bind = [this](SlotNumber s) { listen_for_bind(s); },
+                     }});
     setup_input_notices();
 }
 

@@ -28,8 +28,8 @@ void CrosshairApp::setup_input_notices() {
             }
             // A control window kept in the tray shows nothing: the tray says it instead.
             if (notice.kind != InputNotice::Kind::hearing && tray_ && !root_.isVisible())
-                tray_->icon()->showMessage(QStringLiteral("Trelvo Crosshair"),
-                                           bar->latest(), QSystemTrayIcon::Warning);
+                tray_->icon()->showMessage(QStringLiteral("Trelvo Crosshair"), bar->latest(),
+                                           QSystemTrayIcon::Warning);
         });
     });
 }

@@ -105,17 +105,14 @@ void CrosshairApp::open_settings() {
                 },
             .cancel = [this] { bind_table_->end_capture(); },
         };
-        settings_window_ =
-            new SettingsWindow(&root_, *settings_,
-                               {.capture = std::move(capture),
-                                .set_autostart = [this](bool on) { return apply_autostart(on); },
-                                .autostart_held_off =
-                                    [this] { return services_.autostart->held_off(); },
-                                .set_hide_from_capture =
-                                    [this](bool on) { return apply_capture_hiding(on); },
-                                .capture_unavailable =
-                                    [this] { return capture_hiding_unavailable(); },
-                                .tray_available = tray_ != nullptr});
+        settings_window_ = new SettingsWindow(
+            &root_, *settings_,
+            {.capture = std::move(capture),
+             .set_autostart = [this](bool on) { return apply_autostart(on); },
+             .autostart_held_off = [this] { return services_.autostart->held_off(); },
+             .set_hide_from_capture = [this](bool on) { return apply_capture_hiding(on); },
+             .capture_unavailable = [this] { return capture_hiding_unavailable(); },
+             .tray_available = tray_ != nullptr});
         place_top_level(*settings_window_, &root_, keep_clear_area());
     }
     settings_window_->show();

@@ -6,8 +6,8 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "profiles/profile_session.h"
 #include "profiles/exchange_file.h"
+#include "profiles/profile_session.h"
 #include "ui/dialogs.h"
 
 namespace trelvo {
@@ -20,12 +20,11 @@ void CrosshairApp::export_profile_file() {
     // Written back before anything is asked, so the file holds the profile as it is now.
     if (std::optional<QString> failure = save_live_state_to_dict()) return failed(*failure);
     const std::optional<QString> path =
-        dialogs().save_file(&root_, proposed_file_name(session_->current_name()), exchange_file_filter,
-                            exchange_file_extension);
+        dialogs().save_file(&root_, proposed_file_name(session_->current_name()),
+                            exchange_file_filter, exchange_file_extension);
     if (!path) return;
-    if (std::optional<QString> failure =
-            write_exchange_file(*path, session_->current_name(),
-                                *session_->profiles().find(session_->current_name())))
+    if (std::optional<QString> failure = write_exchange_file(
+            *path, session_->current_name(), *session_->profiles().find(session_->current_name())))
         return failed(*failure);
     dialogs().show_info(&root_, QStringLiteral("Export Success"),
                         QStringLiteral("Profile exported! Send this .trv file to your friends."));
@@ -66,8 +65,8 @@ void CrosshairApp::finish_import(Result<ExchangeFile> file) {
                            QStringLiteral("Name this profile:"), file.value().profile_name);
     if (!name || name->isEmpty()) return;
     const QString added = unused_import_name(*name, session_->profiles(), session_->current_name());
-    if (std::optional<QString> failure =
-            add_profile_and_switch(added, std::move(file.value().data), std::move(file.value().live)))
+    if (std::optional<QString> failure = add_profile_and_switch(added, std::move(file.value().data),
+                                                                std::move(file.value().live)))
         return show_import_failure(dialogs(), &root_, *failure);
     dialogs().show_info(&root_, QStringLiteral("Import Success"),
                         QStringLiteral("Profile '%1' imported and equipped!").arg(added));

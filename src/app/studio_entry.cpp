@@ -19,16 +19,15 @@ void CrosshairApp::open_crosshair_studio(SlotNumber slot_num) {
     // One studio at a time: a second request, for any slot, brings the open one forward and
     // leaves its layers alone.
     if (!studio_window_ || !studio_window_->isVisible()) {
-        studio_window_ =
-            new StudioWindow(&root_, slot_num,
-                             {.dialogs = dialogs(),
-                              .global_colour = [this] { return QColor(session_->live().color); },
-                              .save =
-                                  [this](SlotNumber slot, const std::optional<QImage>& image) {
-                                      apply_studio_image(slot, image);
-                                  },
-                              // The primary screen in device pixels, as the overlay counts it.
-                              .screen_height = [this] { return crosshair_->screen_size().height(); }});
+        studio_window_ = new StudioWindow(
+            &root_, slot_num,
+            {.dialogs = dialogs(),
+             .global_colour = [this] { return QColor(session_->live().color); },
+             .save = [this](
+                         SlotNumber slot,
+                         const std::optional<QImage>& image) { apply_studio_image(slot, image); },
+             // The primary screen in device pixels, as the overlay counts it.
+             .screen_height = [this] { return crosshair_->screen_size().height(); }});
         place_top_level(*studio_window_, &root_, keep_clear_area());
         if (player_is_here)
             studio_window_->show();

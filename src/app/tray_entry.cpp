@@ -6,8 +6,8 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "profiles/profile_session.h"
 #include "desktop/tray.h"
+#include "profiles/profile_session.h"
 #include "settings/settings_file.h"
 #include "ui/switch_button.h"
 
@@ -15,37 +15,37 @@ namespace trelvo {
 
 void CrosshairApp::setup_tray() {
     if (!Tray::available()) return;
-    tray_ = std::make_unique<Tray>(root_.windowIcon(),
-                                   TrayActions{
-                                       .control_window_shown = [this] { return root_.isVisible(); },
-                                       .show_control_window =
-                                           [this](bool show) {
-                                               if (!show) {
-                                                   root_.hide();
-                                                   return;
-                                               }
-                                               root_.show();
-                                               root_.raise();
-                                               root_.activateWindow();
-                                           },
-                                       .profile_names =
-                                           [this] {
-                                               QStringList names;
-                                               for (const auto& [name, record] : session_->profiles())
-                                                   names << name;
-                                               const QString& current = session_->current_name();
-                                               if (!names.contains(current)) names.prepend(current);
-                                               return names;
-                                           },
-                                       .current_profile = [this] { return session_->current_name(); },
-                                       .pick_profile =
-                                           [this](const QString& name) {
-                                               if (name == session_->current_name()) return;
-                                               pick_profile(name);
-                                           },
-                                       // The same way out as closing the window by hand.
-                                       .quit = [this] { root_.close(); },
-                                   });
+    tray_ = std::make_unique<Tray>(
+        root_.windowIcon(), TrayActions{
+                                .control_window_shown = [this] { return root_.isVisible(); },
+                                .show_control_window =
+                                    [this](bool show) {
+                                        if (!show) {
+                                            root_.hide();
+                                            return;
+                                        }
+                                        root_.show();
+                                        root_.raise();
+                                        root_.activateWindow();
+                                    },
+                                .profile_names =
+                                    [this] {
+                                        QStringList names;
+                                        for (const auto& [name, record] : session_->profiles())
+                                            names << name;
+                                        const QString& current = session_->current_name();
+                                        if (!names.contains(current)) names.prepend(current);
+                                        return names;
+                                    },
+                                .current_profile = [this] { return session_->current_name(); },
+                                .pick_profile =
+                                    [this](const QString& name) {
+                                        if (name == session_->current_name()) return;
+                                        pick_profile(name);
+                                    },
+                                // The same way out as closing the window by hand.
+                                .quit = [this] { root_.close(); },
+                            });
     // One switch, two faces: whichever is used, the other follows.
     QAction* visible = tray_->crosshair_visible();
     SwitchButton* visibility_switch = root_.visibility_switch();

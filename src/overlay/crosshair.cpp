@@ -92,13 +92,12 @@ void Crosshair::draw() {
     const bool outline = sources_.outline();
     const int side = size_;
     const int slot = current_slot_;
-    window_->show_frame_of(
-        {.size = side,
-         .slot = slot,
-         .colour = colour.rgba(),
-         .photo = photo ? photo->cacheKey() : 0,
-         .outline = outline},
-        [&] { return render_slot(side, slot, colour, photo, outline); });
+    window_->show_frame_of({.size = side,
+                            .slot = slot,
+                            .colour = colour.rgba(),
+                            .photo = photo ? photo->cacheKey() : 0,
+                            .outline = outline},
+                           [&] { return render_slot(side, slot, colour, photo, outline); });
     publish_quick_slots();
 }
 
@@ -121,14 +120,15 @@ void Crosshair::publish_quick_slots() {
             if (custom && !photo) return;
             const int side = custom ? custom_size : normal_size;
             const Origin o = resized_keeping_centre({x_, y_}, size_, side);
-            ready.push_back({.slot = slot,
-                             .key = {.size = side,
-                                     .slot = slot,
-                                     .colour = colour.rgba(),
-                                     .photo = photo ? photo->cacheKey() : 0,
-                                     .outline = outline},
-                             .draw = [=] { return render_slot(side, slot, colour, photo, outline); },
-                             .device = QRect(o.x, o.y, side, side)});
+            ready.push_back(
+                {.slot = slot,
+                 .key = {.size = side,
+                         .slot = slot,
+                         .colour = colour.rgba(),
+                         .photo = photo ? photo->cacheKey() : 0,
+                         .outline = outline},
+                 .draw = [=] { return render_slot(side, slot, colour, photo, outline); },
+                 .device = QRect(o.x, o.y, side, side)});
         });
     }
     window_->set_quick_slots(ready);

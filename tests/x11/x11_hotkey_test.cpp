@@ -2,21 +2,20 @@
 // window on the server changes size and picture, and the program keeps its key.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/control_window.h"
-#include "overlay/crosshair.h"
-#include "profiles/profile_session.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "focused_window.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
+#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
 #include "x11_client.h"
@@ -31,19 +30,13 @@ class HotkeysOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
-        ASSERT_TRUE(app_dir.isValid());
         // Slot 6 holds a picture (a white ring round a white centre), bound to "6".
-        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(config_of({{"Default", live_with({1, 2, 3, 4, 5, 6}, {6})}}));
-        config.close();
-        app = std::make_unique<CrosshairApp>(
-            root, AppServices{.effects = make_window_effects(),
-                              .dialogs = std::make_unique<ScriptedDialogs>(),
-                              .app_dir = app_dir.path(),
-                              .resource_dir = trelvo::test::source_dir() + "/resources"});
-        root.move(0, 0);
-        root.show();
+        harness = std::make_unique<AppHarness>(HarnessStart{
+            .config_text = config_of({{"Default", live_with({1, 2, 3, 4, 5, 6}, {6})}}),
+            .system_platform = true,
+            .place = QPoint(0, 0)});
+        ASSERT_TRUE(harness->dir.isValid());
+        app = harness->app.get();
         ASSERT_TRUE(wait_until([&] { return shows(50, green); })) << "no crosshair at start";
         game = std::make_unique<FocusedWindow>();
         ASSERT_TRUE(game->ready());
@@ -63,9 +56,8 @@ protected:
     }
 
     X11Client client;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
     std::unique_ptr<FocusedWindow> game;
 };
 
@@ -133,18 +125,18 @@ TEST_F(HotkeysOnX11, AnExposureAfterAShowFromTheHookPutsBackWhatTheHookShowed) {
     constexpr QRgb red = 0xFF0000, blue = 0x0000FF;
     OverlayWindow& overlay = app->crosshair().window();
     overlay.show_frame_of({.size = 50, .slot = 1001, .colour = red}, solid(red));
-    overlay.set_quick_slots(
-        {{.slot = 1002, .key = {.size = 50, .slot = 1002, .colour = blue}, .draw = solid(blue),
-          .device = client.geometry(overlay_id()).value_or(QRect())}});
+    overlay.set_quick_slots({{.slot = 1002,
+                              .key = {.size = 50, .slot = 1002, .colour = blue},
+                              .draw = solid(blue),
+                              .device = client.geometry(overlay_id()).value_or(QRect())}});
     ASSERT_TRUE(wait_until([&] { return shows(50, red); }));
     std::thread([&] { EXPECT_TRUE(app->effects().show_quick_frame(1002)); }).join();
     EXPECT_TRUE(wait_without_events([&] { return shows(50, blue); }));
     // The program still holds the red frame when another window that covered the overlay
     // goes and the server asks for the overlay's pixels again.
     const QRect square = client.geometry(overlay_id()).value_or(QRect());
-    const XWindow cover =
-        client.create_window(X11Client::Kind::override_redirect, square.adjusted(-10, -10, 10, 10),
-                             0x808080);
+    const XWindow cover = client.create_window(X11Client::Kind::override_redirect,
+                                               square.adjusted(-10, -10, 10, 10), 0x808080);
     client.map(cover);
     client.raise(cover);
     ASSERT_TRUE(wait_without_events([&] { return client.pixel(square.center()) == 0x808080; }));
@@ -161,13 +153,14 @@ TEST_F(HotkeysOnX11, AMovedCrosshairIsWhereABoundKeyShowsItsSlot) {
         return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green);
     }));
     game->tap("6");
-    EXPECT_TRUE(wait_without_events(
-        [&] { return shows_at({centre - QPoint(100, 100), QSize(200, 200)}, white); }))
-        << "slot 6 is not round the moved centre";
+    EXPECT_TRUE(wait_without_events([&] {
+        return shows_at({centre - QPoint(100, 100), QSize(200, 200)}, white);
+    })) << "slot 6 is not round the moved centre";
     EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
     game->tap("1");
-    EXPECT_TRUE(wait_without_events(
-        [&] { return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green); }));
+    EXPECT_TRUE(wait_without_events([&] {
+        return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green);
+    }));
     EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 1; }));
     EXPECT_EQ(client.geometry(overlay_id()), QRect(centre - QPoint(25, 25), QSize(50, 50)));
 }
@@ -177,11 +170,12 @@ TEST_F(HotkeysOnX11, FramesShownSinceDoNotTakeTheBoundSlotsFromTheServer) {
     // More frames than the server keeps copies of, none of them a bound slot's.
     for (int i = 0; i < 20; ++i) {
         const QRgb colour = qRgb(10 + i, 200, 30);
-        app->crosshair().window().show_frame_of({.size = 50, .slot = 1000 + i, .colour = colour}, [&] {
-            QImage img(50, 50, QImage::Format_RGB32);
-            img.fill(colour);
-            return img;
-        });
+        app->crosshair().window().show_frame_of({.size = 50, .slot = 1000 + i, .colour = colour},
+                                                [&] {
+                                                    QImage img(50, 50, QImage::Format_RGB32);
+                                                    img.fill(colour);
+                                                    return img;
+                                                });
     }
     game->tap("6");
     EXPECT_TRUE(wait_without_events([&] { return shows(200, white); }));

@@ -6,20 +6,19 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/control_window.h"
-#include "overlay/crosshair.h"
-#include "profiles/profile_session.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "focused_window.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
+#include "source_tree.h"
 #include "studio/studio_window.h"
 #include "test_profiles.h"
 #include "ui/dialogs.h"
@@ -34,20 +33,17 @@ protected:
         ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
         // Slot 6 holds a picture and is bound to "6"; slot 7 is empty and bound to "7".
         LiveState live = live_with({1, 2, 3, 4, 5, 6, 7}, {6});
-        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(config_of({{"Default", live}}));
-        config.close();
-        app =
-            std::make_unique<CrosshairApp>(root, AppServices{.effects = make_window_effects(),
-                                                             .dialogs = make_qt_dialogs(),
-                                                             .app_dir = app_dir.path(),
-                                                             .resource_dir = trelvo::test::source_dir() + "/resources"});
-        root.show();
-        ASSERT_TRUE(wait_until([&] { return client.is_viewable(root.winId()); }));
+        harness =
+            std::make_unique<AppHarness>(HarnessStart{.config_text = config_of({{"Default", live}}),
+                                                      .system_platform = true,
+                                                      .qt_dialogs = true});
+        app = harness->app.get();
+        ASSERT_TRUE(wait_until([&] { return client.is_viewable(harness->root.winId()); }));
     }
 
-    std::optional<QRect> overlay() const { return client.geometry(app->crosshair().window().winId()); }
+    std::optional<QRect> overlay() const {
+        return client.geometry(app->crosshair().window().winId());
+    }
 
     // The window's frame as the server holds it, with the window manager's decorations.
     std::optional<QRect> frame_of(const QWidget& w) const {
@@ -60,14 +56,13 @@ protected:
     }
 
     X11Client client;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
 };
 
 TEST_F(PlacementOnX11, TheControlWindowAndTheStudioOpenBesideTheCrosshair) {
     equip_custom_slot();
-    const auto control = frame_of(root);
+    const auto control = frame_of(harness->root);
     ASSERT_TRUE(control && overlay());
     EXPECT_FALSE(control->intersects(*overlay())) << "the crosshair covers the control window";
 
@@ -119,8 +114,8 @@ TEST_F(PlacementOnX11, TheStudioOfAHotkeyLeavesTheGameItsKeyboardUntilClicked) {
     // As in play: the game has had the focus for a while, and the program has seen that none
     // of its windows is active (the window manager may hand the focus around at first).
     QTest::qWait(500);
-    ASSERT_TRUE(wait_until(
-        [&] { return game.has_focus() && QApplication::activeWindow() == nullptr; }));
+    ASSERT_TRUE(
+        wait_until([&] { return game.has_focus() && QApplication::activeWindow() == nullptr; }));
     game.tap("7");
     ASSERT_TRUE(wait_until([&] {
         return app->studio_window() && client.is_viewable(app->studio_window()->winId());

@@ -5,26 +5,25 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/control_window.h"
-#include "overlay/crosshair.h"
-#include "profiles/profile_session.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "fake_autostart.h"
 #include "focused_window.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
+#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
 #include "x11_client.h"
@@ -50,18 +49,11 @@ protected:
         LiveState live = live_with({1, 2, 3, 4, 5, 6}, {6});
         live.keybinds.set(6, QStringLiteral("mouse4"));
         live.keybinds.set(2, QStringLiteral("q"));
-        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(config_of({{"Default", live}}));
-        config.close();
-        app = std::make_unique<CrosshairApp>(
-            root, AppServices{.effects = make_window_effects(),
-                              .dialogs = std::make_unique<ScriptedDialogs>(),
-                              .app_dir = app_dir.path(),
-                              .resource_dir = trelvo::test::source_dir() + "/resources",
-                              .autostart = std::make_unique<FakeAutostart>()});
-        root.move(0, 0);
-        root.show();
+        harness =
+            std::make_unique<AppHarness>(HarnessStart{.config_text = config_of({{"Default", live}}),
+                                                      .system_platform = true,
+                                                      .place = QPoint(0, 0)});
+        app = harness->app.get();
         ASSERT_TRUE(wait_until([&] { return shows(50, green); })) << "no crosshair at start";
         game = std::make_unique<FocusedWindow>();
         ASSERT_TRUE(game->ready());
@@ -100,9 +92,8 @@ protected:
     }
 
     X11Client client;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
     std::unique_ptr<FocusedWindow> game;
 };
 
@@ -187,7 +178,8 @@ TEST_F(PlayOnX11, KeysFollowTheLayoutChangedWhileTheProgramRuns) {
     EXPECT_TRUE(wait_until([&] { return shows(50, green); })) << "\"&\" did not switch to slot 1";
     // The bind on "q" follows the key that types q, which AZERTY has on the home row.
     game->tap_keycode(key_ac01);
-    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 2; })) << "AC01 is not \"q\" on fr";
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 2; }))
+        << "AC01 is not \"q\" on fr";
     ASSERT_TRUE(set_layout("us"));
     click(8);
     ASSERT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));

@@ -8,20 +8,19 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "app/control_window.h"
-#include "overlay/crosshair.h"
-#include "profiles/profile_session.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "desktop/tray.h"
 #include "fake_autostart.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
+#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/option_menu.h"
 #include "ui/switch_button.h"
@@ -63,32 +62,24 @@ protected:
                     QStringLiteral("--height"), QStringLiteral("32")});
         ASSERT_TRUE(host.waitForStarted(5000)) << "trayer could not be started";
         ASSERT_TRUE(wait_until(tray_host_running)) << "trayer took no tray selection";
-        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(
-            config_of({{"Default", live_with({1, 2, 3}, {})}, {"Sniper", live_with({1, 2}, {})}}));
-        config.close();
-        app = std::make_unique<CrosshairApp>(
-            root, AppServices{.effects = make_window_effects(),
-                              .dialogs = std::make_unique<ScriptedDialogs>(),
-                              .app_dir = app_dir.path(),
-                              .resource_dir = trelvo::test::source_dir() + "/resources",
-                              .autostart = std::make_unique<FakeAutostart>()});
-        root.show();
+        harness = std::make_unique<AppHarness>(
+            HarnessStart{.config_text = config_of({{"Default", live_with({1, 2, 3}, {})},
+                                                   {"Sniper", live_with({1, 2}, {})}}),
+                         .system_platform = true});
+        app = harness->app.get();
         ASSERT_NE(app->tray(), nullptr) << "no tray although a tray host runs";
     }
 
     void TearDown() override {
-        app.reset();
+        harness.reset();
         host.terminate();
         host.waitForFinished(5000);
     }
 
     X11Client client;
     QProcess host;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
 };
 
 TEST_F(TrayOnX11, TheIconIsEmbeddedInTheHostWithItsMenu) {
@@ -130,13 +121,13 @@ TEST_F(TrayOnX11, TheMenuHidesAndShowsTheControlWindowAndSwitchesProfiles) {
     Tray& tray = *app->tray();
     tray.refresh();
     item(*tray.menu(), QStringLiteral("Hide Control Window"))->trigger();
-    EXPECT_FALSE(root.isVisible());
-    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(root.winId()); }));
+    EXPECT_FALSE(harness->root.isVisible());
+    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(harness->root.winId()); }));
     // The program goes on without its window, and the crosshair stays.
     EXPECT_TRUE(client.is_viewable(app->crosshair().window().winId()));
     tray.refresh();
     item(*tray.menu(), QStringLiteral("Show Control Window"))->trigger();
-    EXPECT_TRUE(root.isVisible());
+    EXPECT_TRUE(harness->root.isVisible());
 
     tray.refresh();
     QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
