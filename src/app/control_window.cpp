@@ -30,6 +30,12 @@ const ButtonLook save_look{.fill = "#006600", .hover = "#008800", .radius = 8};
 // once would stop the window for half a second or more.
 constexpr std::size_t rows_per_batch = 40;
 
+/// Calls command unless the program has let go of the window.
+template <class F, class... Args>
+void run(const F& command, Args&&... args) {
+    if (command) command(std::forward<Args>(args)...);
+}
+
 /// Adds widget centred, with the given space above and below.
 void place(QVBoxLayout& column, QWidget* widget, int above, int below) {
     column.addSpacing(above);
@@ -93,9 +99,22 @@ void ControlWindow::build(ProfileSession& session, Crosshair& crosshair, BindTab
     connect(&crosshair, &Crosshair::moving_changed, this, [this](bool on) { show_move_mode(on); });
 }
 
+void ControlWindow::detach() {
+    // Batches still due would read the session that is going.
+    ++row_rebuild_;
+    rows_pending_from_ = 0;
+    for (auto& [slot, frame] : rows_) delete frame;
+    rows_.clear();
+    bind_buttons_.clear();
+    commands_ = {};
+    session_ = nullptr;
+    crosshair_ = nullptr;
+    binds_ = nullptr;
+}
+
 void ControlWindow::add_title(QVBoxLayout& column) {
     place(column, make_label("TRELVO CROSSHAIR", arial(26, true, true), "#0077ff"), 15, 5);
-    input_notices_ = new InputNoticeBar([this] { commands_.restart_as_administrator(); });
+    input_notices_ = new InputNoticeBar([this] { run(commands_.restart_as_administrator); });
     column.addWidget(input_notices_, 0, Qt::AlignHCenter);
 
     auto* profile_row = new QWidget;
@@ -109,7 +128,7 @@ void ControlWindow::add_title(QVBoxLayout& column) {
     row->addWidget(profile_menu_, 1);
     fill_profile_menu();
     connect(profile_menu_, &QComboBox::activated, this,
-            [this](int index) { commands_.pick_profile(profile_menu_->itemText(index)); });
+            [this](int index) { run(commands_.pick_profile, profile_menu_->itemText(index)); });
     column.addSpacing(5);
     column.addWidget(profile_row);
     column.addSpacing(5);
@@ -137,7 +156,7 @@ void ControlWindow::add_slot_list(QVBoxLayout& column) {
 
     add_slot_ =
         make_button(QString(), {400, 35}, arial(12, true), {.fill = "#222222", .hover = "#333333"});
-    connect(add_slot_, &QPushButton::clicked, this, [this] { commands_.add_slot(); });
+    connect(add_slot_, &QPushButton::clicked, this, [this] { run(commands_.add_slot); });
     place(column, add_slot_, 5, 5);
     update_add_button();
 }
@@ -149,11 +168,11 @@ void ControlWindow::add_buttons(QVBoxLayout& column) {
     files->setSpacing(10);
     import_ = make_button("📥 IMPORT .TRV", {195, 35}, arial(12, true),
                           {.fill = "#0055aa", .hover = "#0077cc"});
-    connect(import_, &QPushButton::clicked, this, [this] { commands_.import_file(); });
+    connect(import_, &QPushButton::clicked, this, [this] { run(commands_.import_file); });
     files->addWidget(import_);
     export_ = make_button("📤 EXPORT PROFILE", {195, 35}, arial(12, true),
                           {.fill = "#aa5500", .hover = "#cc7700"});
-    connect(export_, &QPushButton::clicked, this, [this] { commands_.export_file(); });
+    connect(export_, &QPushButton::clicked, this, [this] { run(commands_.export_file); });
     files->addWidget(export_);
     place(column, file_row, 5, 5);
 
@@ -163,7 +182,7 @@ void ControlWindow::add_buttons(QVBoxLayout& column) {
                            .border = "#0044cc",
                            .border_width = 2,
                            .radius = 8});
-    connect(colour_, &QPushButton::clicked, this, [this] { commands_.choose_colour(); });
+    connect(colour_, &QPushButton::clicked, this, [this] { run(commands_.choose_colour); });
     place(column, colour_, 10, 5);
 
     visibility_ = new SwitchButton(QStringLiteral("CROSSHAIR VISIBILITY"));
@@ -174,7 +193,7 @@ void ControlWindow::add_buttons(QVBoxLayout& column) {
     // Its state however it changes (a click, the keyboard, an accessibility action, a call):
     // the overlay and the hook's flag never disagree with what the switch shows.
     connect(visibility_, &SwitchButton::toggled, this,
-            [this](bool on) { commands_.set_visible(on); });
+            [this](bool on) { run(commands_.set_visible, on); });
     place(column, visibility_, 10, 10);
 
     move_ = make_button("MOVE CROSSHAIR: OFF", {400, 45}, arial(14, true),
@@ -183,11 +202,11 @@ void ControlWindow::add_buttons(QVBoxLayout& column) {
                          .border = "#333333",
                          .border_width = 2,
                          .radius = 8});
-    connect(move_, &QPushButton::clicked, this, [this] { commands_.toggle_move(); });
+    connect(move_, &QPushButton::clicked, this, [this] { run(commands_.toggle_move); });
     place(column, move_, 5, 5);
 
     save_ = make_button(save_caption, {400, 45}, arial(14, true), save_look);
-    connect(save_, &QPushButton::clicked, this, [this] { commands_.save(); });
+    connect(save_, &QPushButton::clicked, this, [this] { run(commands_.save); });
     save_caption_timer_.setSingleShot(true);
     save_caption_timer_.setInterval(2000);
     connect(&save_caption_timer_, &QTimer::timeout, this, [this] {
@@ -198,7 +217,7 @@ void ControlWindow::add_buttons(QVBoxLayout& column) {
 
     help_ = make_button("ℹ️ How Keybinds Work", {400, 30}, arial(12, true),
                         {.fill = "#222222", .hover = "#333333"});
-    connect(help_, &QPushButton::clicked, this, [this] { commands_.help(); });
+    connect(help_, &QPushButton::clicked, this, [this] { run(commands_.help); });
     place(column, help_, 5, 5);
 
     column.addStretch(1);
@@ -214,7 +233,7 @@ void ControlWindow::add_settings_button() {
     settings_->setStyleSheet(button_style({.fill = "#050505", .hover = "#222222"}));
     settings_->setFocusPolicy(Qt::NoFocus);
     settings_->setGeometry(width() - 40, 12, 32, 32);
-    connect(settings_, &QPushButton::clicked, this, [this] { commands_.settings(); });
+    connect(settings_, &QPushButton::clicked, this, [this] { run(commands_.settings); });
 }
 
 void ControlWindow::show_move_mode(bool on) {

@@ -45,6 +45,10 @@ public:
     void build(ProfileSession& session, Crosshair& crosshair, BindTable& binds,
                ControlCommands commands);
 
+    /// The program lets go before the session and the crosshair end: the controls do nothing
+    /// from then on, and the rows go.
+    void detach();
+
     OptionMenu* profile_menu() const { return profile_menu_; }
     QScrollArea* slot_list() const { return slot_list_; }
     QPushButton* add_slot_button() const { return add_slot_; }

@@ -78,6 +78,7 @@ CrosshairApp::~CrosshairApp() {
     tray_.reset();
     // The studio calls back into this object and asks its dialogs.
     delete studio_window_.data();
+    root_.detach();
     centring_.reset();
     crosshair_.reset();
 }

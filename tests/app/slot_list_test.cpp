@@ -12,7 +12,8 @@ namespace {
 
 QStringList row_captions(const AppHarness& h, SlotNumber slot) {
     QStringList out;
-    for (auto* b : h.app->control_window().rows().at(slot)->findChildren<QPushButton*>()) out << b->text();
+    for (auto* b : h.app->control_window().rows().at(slot)->findChildren<QPushButton*>())
+        out << b->text();
     return out;
 }
 
@@ -117,7 +118,8 @@ LiveState live_of_many(SlotNumber count) {
 }
 
 bool rows_follow_the_list(const AppHarness& h) {
-    if (h.app->control_window().rows().size() != h.app->session().live().active_slots.size()) return false;
+    if (h.app->control_window().rows().size() != h.app->session().live().active_slots.size())
+        return false;
     int last = -1;
     for (SlotNumber s : h.app->session().live().active_slots) {
         QFrame* row = h.app->control_window().rows().at(s);
@@ -153,6 +155,22 @@ TEST(SlotList, HundredsOfRowsComeInBatchesAndEndUpWholeAndInOrder) {
     EXPECT_EQ(h.app->session().live().active_slots.size(), 249u);
     QTest::qWait(50);
     EXPECT_TRUE(rows_follow_the_list(h));
+}
+
+// The program ends before its window: batches still due and the window's controls must not
+// reach into the state that went with it.
+TEST(SlotList, AWindowLetGoWhileRowsArePendingBuildsNoMoreAndDoesNothing) {
+    AppHarness h(config_of({{"Many", live_of_many(250)}}));
+    ControlWindow& window = h.root;
+    ASSERT_LT(window.rows().size(), 250u) << "no batches left pending";
+    h.app.reset();
+    EXPECT_TRUE(window.rows().empty());
+    window.add_slot_button()->click();
+    window.visibility_switch()->click();
+    window.move_button()->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(window.rows().empty());
+    EXPECT_EQ(window.move_button()->text(), "MOVE CROSSHAIR: OFF");
 }
 
 }  // namespace
