@@ -68,19 +68,21 @@ void ControlWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closed();
 }
 
-void ControlWindow::build(ProfileSession& session, Crosshair& crosshair, BindTable& binds,
-                          ControlCommands commands) {
-    session_ = &session;
-    crosshair_ = &crosshair;
-    binds_ = &binds;
-    commands_ = std::move(commands);
-
+void ControlWindow::set_up_frame() {
     setWindowTitle(QStringLiteral("Trelvo Crosshair"));
     setFixedSize(480, 880);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setObjectName(QStringLiteral("control_window"));
     setStyleSheet(QStringLiteral("QWidget#control_window { background: #050505; }"));
     setAttribute(Qt::WA_StyledBackground);
+}
+
+void ControlWindow::build(ProfileSession& session, Crosshair& crosshair, BindTable& binds,
+                          ControlCommands commands) {
+    session_ = &session;
+    crosshair_ = &crosshair;
+    binds_ = &binds;
+    commands_ = std::move(commands);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -40,6 +40,8 @@ class ControlWindow final : public QWidget {
 public:
     using QWidget::QWidget;
 
+    /// The title, the fixed size and the background, before the window is placed.
+    void set_up_frame();
     /// Builds the controls over session, crosshair and binds, which outlive it, and follows
     /// them from then on.
     void build(ProfileSession& session, Crosshair& crosshair, BindTable& binds,

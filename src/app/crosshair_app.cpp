@@ -84,6 +84,7 @@ CrosshairApp::~CrosshairApp() {
 }
 
 void CrosshairApp::setup_frame() {
+    root_.set_up_frame();
     // A missing or unreadable icon is skipped, and with it the application identity.
     const QIcon icon(resource_path(QStringLiteral("logo.ico")));
     if (!icon.availableSizes().isEmpty()) {
