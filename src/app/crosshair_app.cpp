@@ -110,7 +110,7 @@ void CrosshairApp::create_crosshair() {
                     });
                 },
             .origin = [this](int size) { return centring_->origin(size); },
-            .aim_hidden = [this] { return play_gate_->aim_hidden(); },
+            .hidden_by_rules = [this] { return play_gate_->aim_hidden(); },
             .typing = [this] { return typing_watch_->typing(); },
             .bound_key = [this](int slot) { change_skin(slot); },
         });

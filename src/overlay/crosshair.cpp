@@ -68,7 +68,7 @@ void Crosshair::set_switched_on(bool on) {
 }
 
 void Crosshair::show_as_due() {
-    const bool shown = switched_on_ && !sources_.aim_hidden();
+    const bool shown = switched_on_ && !sources_.hidden_by_rules();
     if (shown == window_->isVisible()) return;
     if (shown) {
         window_->show();

@@ -33,8 +33,8 @@ struct CrosshairSources {
     std::function<void(const std::function<void(int slot)>&)> each_bound_slot;
     /// Where an overlay of side size goes now, from the centring rule.
     std::function<Origin(int size)> origin;
-    /// Whether the aiming rule hides the crosshair now.
-    std::function<bool()> aim_hidden;
+    /// Whether a rule of play (aiming, say) hides the crosshair now, whatever the switch says.
+    std::function<bool()> hidden_by_rules;
     /// Hook thread: bound keys type rather than switch while a text field has the focus.
     std::function<bool()> typing;
     /// UI thread: a bound key's press arrived for slot and no later press overtook it.
