@@ -93,10 +93,15 @@ void ControlWindow::build(ProfileSession& session, Crosshair& crosshair, BindTab
     add_settings_button();
 
     session.add_listener([this](SessionChange change) {
-        fill_profile_menu();
-        if (change != SessionChange::profile_switched) return;
-        rebuild_rows();
-        update_add_button();
+        switch (change) {
+            case SessionChange::profile_switched:
+                fill_profile_menu();
+                rebuild_rows();
+                update_add_button();
+                break;
+            case SessionChange::profiles_listed: fill_profile_menu(); break;
+            case SessionChange::slots_changed: update_add_button(); break;
+        }
     });
     connect(&crosshair, &Crosshair::moving_changed, this, [this](bool on) { show_move_mode(on); });
 }

@@ -1,4 +1,5 @@
-// Adding and deleting slots: the live state changes through the session, the rows follow.
+// Adding and deleting slots: the live state changes through the session; the add button
+// follows it, and the row of the slot is built or taken away here.
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "overlay/crosshair.h"
@@ -17,8 +18,7 @@ void CrosshairApp::add_new_slot() {
     // slot gets its row, once.
     root_.finish_rows();
     if (can_add_slot(session_->live())) {
-        root_.add_row(session_->edit_live([](LiveState& live) { return add_slot(live); }));
-        update_add_btn();
+        root_.add_row(session_->edit_slots([](LiveState& live) { return add_slot(live); }));
     }
     return_focus();
 }
@@ -27,10 +27,9 @@ void CrosshairApp::delete_slot(SlotNumber slot_num) {
     root_.finish_rows();
     end_bind_capture();
     root_.remove_row(slot_num);
-    session_->edit_live([&](LiveState& live) { remove_slot(live, slot_num); });
+    session_->edit_slots([&](LiveState& live) { remove_slot(live, slot_num); });
     if (crosshair_->current_slot() == slot_num) change_skin(1);
     setup_weapon_hotkeys();
-    update_add_btn();
     return_focus();
 }
 

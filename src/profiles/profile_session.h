@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "profiles/profile.h"
@@ -17,6 +18,8 @@ enum class SessionChange {
     profile_switched,
     /// Names came into or left the table.
     profiles_listed,
+    /// A slot was added to the live state or taken out of it.
+    slots_changed,
 };
 
 class ProfileSession {
@@ -55,6 +58,16 @@ public:
             guarded([&] { out.emplace(edit(live_)); });
             return std::move(*out);
         }
+    }
+
+    /// edit_live for an edit that adds or removes slots; the listeners are told once it is done.
+    template <class F>
+    auto edit_slots(F&& edit) {
+        struct TellAfter {
+            const ProfileSession& session;
+            ~TellAfter() { session.notify(SessionChange::slots_changed); }
+        } tell{*this};
+        return edit_live(std::forward<F>(edit));
     }
 
     /// The global colour as its text, "#rrggbb".

@@ -126,6 +126,24 @@ TEST(ProfileSession, KeybindsChangeOnlyInsideTheGuard) {
     EXPECT_EQ(s.session.live().keybinds.size(), 3u);
 }
 
+TEST(ProfileSession, OnlyAnEditOfTheSlotsIsToldAsOne) {
+    Session s(three_profiles_file());
+    s.session.edit_live([](LiveState& live) { live.color = "#ABCDEF"; });
+    EXPECT_TRUE(s.heard.empty());
+    const SlotNumber added = s.session.edit_slots([](LiveState& live) {
+        live.active_slots.push_back(9);
+        return SlotNumber(9);
+    });
+    EXPECT_EQ(added, 9);
+    EXPECT_EQ(s.heard, std::vector<SessionChange>{SessionChange::slots_changed});
+    // Told after the edit, so that a listener sees the slot already there.
+    std::vector<std::size_t> seen;
+    s.session.add_listener(
+        [&](SessionChange) { seen.push_back(s.session.live().active_slots.size()); });
+    s.session.edit_slots([](LiveState& live) { live.active_slots.pop_back(); });
+    EXPECT_EQ(seen, std::vector<std::size_t>{2});
+}
+
 TEST(ProfileSession, AnImportThatCannotBeAppliedLeavesTheTableAsItWas) {
     Session s(three_profiles_file());
     const ProfileTable before = s.session.profiles();
