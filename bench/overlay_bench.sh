@@ -2,13 +2,15 @@
 # Start-up time, memory and idle cost of the real program on its own Xvfb screen with openbox.
 # Prints each figure beside its budget; fails only when a figure could not be measured.
 #
-#   overlay_bench.sh [--centre-on VALUE] [PROGRAM]
+#   overlay_bench.sh [--centre-on VALUE] [--games] [PROGRAM]
 #                                  (default: build-x11/trelvo_crosshair of this checkout)
 #
 # With --centre-on the program runs from a fresh folder whose trelvo_settings.json holds
 # "centre_on": VALUE ("primary", "active_window" or a screen's name). With "active_window" a
 # window of another client has the focus through the idle measurement, once the crosshair has
-# come onto it, so that the program follows it the whole time.
+# come onto it, so that the program follows it the whole time. --games adds a game rule that
+# names that window (WM_CLASS "benchgame") and implies --centre-on active_window: both users
+# of the active window, the centring and the game rules, follow it while idle.
 set -u
 
 readonly here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -28,6 +30,14 @@ if [[ ${1:-} == --centre-on ]]; then
     centre_on=$2
     shift 2
 fi
+games=""
+if [[ ${1:-} == --games ]]; then
+    games=yes
+    centre_on=${centre_on:-active_window}
+    [[ $centre_on == active_window ]] ||
+        { echo "overlay_bench: --games needs --centre-on active_window" >&2; exit 2; }
+    shift
+fi
 program=$(realpath "${1:-$repo/build-x11/trelvo_crosshair}")
 [[ -x $program ]] || { echo "overlay_bench: no program at $program" >&2; exit 1; }
 
@@ -46,7 +56,12 @@ if [[ -n $centre_on ]]; then
     mkdir "$workdir/app"
     cp "$program" "$workdir/app/"
     [[ -d $(dirname "$program")/resources ]] && cp -r "$(dirname "$program")/resources" "$workdir/app/"
-    printf '{"centre_on": "%s"}\n' "$centre_on" >"$workdir/app/trelvo_settings.json"
+    if [[ -n $games ]]; then
+        printf '{"centre_on": "%s", "games": [%s]}\n' "$centre_on" \
+            '{"match": "benchgame", "profile": "Default"}' >"$workdir/app/trelvo_settings.json"
+    else
+        printf '{"centre_on": "%s"}\n' "$centre_on" >"$workdir/app/trelvo_settings.json"
+    fi
     program=$workdir/app/$(basename "$program")
 fi
 
@@ -86,6 +101,7 @@ per_thread_switches() {
 echo "program: $program"
 echo "screen:  1920x1080 on Xvfb $DISPLAY with openbox"
 [[ -n $centre_on ]] && echo "centre on: $centre_on"
+[[ -n $games ]] && echo "games: a rule for the game window"
 
 times=()
 for ((i = 0; i < start_runs; ++i)); do

@@ -6,9 +6,9 @@
 //   overlay_probe wait                      returns once the overlay's frame and the control
 //                                           window are on screen
 //   overlay_probe game X Y WIDTH HEIGHT     maps a window there and makes it the active one,
-//                                           as a windowed game; prints "ready" once the
-//                                           crosshair shows on its centre, then stays until
-//                                           ended
+//                                           as a windowed game whose WM_CLASS is "benchgame";
+//                                           prints "ready" once the crosshair shows on its
+//                                           centre, then stays until ended
 //
 // The first frame is there when the screen's centre pixel, the centre of the starting
 // crosshair, reads #00FF00 from the root window.
@@ -173,6 +173,9 @@ int play_game(Display* dpy, int x, int y, int width, int height) {
     hints.height = height;
     XSetWMNormalHints(dpy, w, &hints);
     XStoreName(dpy, w, "windowed game");
+    char instance[] = "benchgame", class_name[] = "BenchGame";
+    XClassHint hint{instance, class_name};
+    XSetClassHint(dpy, w, &hint);
     XSelectInput(dpy, w, StructureNotifyMask);
     XMapWindow(dpy, w);
     const Clock::time_point deadline = Clock::now() + timeout;

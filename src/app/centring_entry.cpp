@@ -70,8 +70,10 @@ void CentreKeeper::follow_setting() {
         // desktop or a panel have the focus, and while the active window cannot be read: the
         // player who opens the control window or clicks the desktop between two rounds wants
         // it where the game is. Before any game window, that is the primary screen.
-        source_.start([this](const std::optional<QRect>& area) {
-            if (!area || area->isEmpty()) return;
+        source_.start([this](const ActiveWindow& window) {
+            const std::optional<QRect>& area = window.client_area;
+            if (window.kind != ActiveWindow::other || !area || area->isEmpty()) return;
+            if (game_window_ == area) return;
             game_window_ = area;
             app_.recentre();
         });
@@ -85,7 +87,9 @@ void CentreKeeper::follow_setting() {
 
 void CrosshairApp::setup_centring() {
     if (!services_.active_window) services_.active_window = make_active_window_source();
-    centring_ = std::make_unique<CentreKeeper>(*this, *services_.active_window);
+    window_feed_ = std::make_unique<ActiveWindowFeed>(*services_.active_window);
+    centre_tap_ = window_feed_->tap();
+    centring_ = std::make_unique<CentreKeeper>(*this, *centre_tap_);
     settings_->add_listener([this](Setting changed, const Settings&) {
         if (changed != Setting::centre_on) return;
         // The nudge is kept: a player who moved the crosshair to match the game's own

@@ -14,6 +14,7 @@
 #include "app/control_window.h"
 #include "app/help_window.h"
 #include "desktop/tray.h"
+#include "games/game_watch.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/autostart.h"
@@ -64,8 +65,9 @@ CrosshairApp::CrosshairApp(ControlWindow& root_window, AppServices services)
     session_->load(QDir(services_.app_dir).filePath(config_file_name));
     setup_ui();
     setup_tray();
+    setup_games();
     draw_skin();
-    crosshair_->window().show();
+    if (!games_hide_crosshair()) crosshair_->window().show();
     qApp->installEventFilter(this);
     setup_weapon_hotkeys();
 }
@@ -110,7 +112,8 @@ void CrosshairApp::create_crosshair() {
                     });
                 },
             .origin = [this](int size) { return centring_->origin(size); },
-            .hidden_by_rules = [this] { return play_gate_->aim_hidden(); },
+            .hidden_by_rules =
+                [this] { return play_gate_->aim_hidden() || games_hide_crosshair(); },
             .typing = [this] { return typing_watch_->typing(); },
             .bound_key = [this](int slot) { change_skin(slot); },
         });

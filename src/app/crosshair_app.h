@@ -26,6 +26,7 @@ struct BindPosts;
 class ControlWindow;
 class Crosshair;
 class Dialogs;
+class GameWatch;
 class PlayGate;
 class ProfileSession;
 class SettingsFile;
@@ -104,6 +105,8 @@ public:
     void recentre();
     /// Moves the crosshair by the nudge of MOVE CROSSHAIR, which it keeps whatever the centre.
     void nudge_centre(int dx, int dy);
+    /// "Show only in games" hides the crosshair: the active window is no game's.
+    bool games_hide_crosshair() const;
 
     // Skin drawing and selection.
     void draw_skin();
@@ -202,6 +205,12 @@ private:
     void restart_as_administrator();
     /// Centres the crosshair and follows the screens and, when asked, the active window.
     void setup_centring();
+    /// Follows the active game for the game rules.
+    void setup_games();
+    /// A game's rule makes its profile current.
+    void switch_to_game_profile(const QString& name);
+    /// The "Games" list at the end of the "Settings" window.
+    void add_games_section(SettingsWindow& window);
 
     ControlWindow& root_;
     AppServices services_;
@@ -214,7 +223,11 @@ private:
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
     std::unique_ptr<Crosshair> crosshair_;
+    /// The active window, shared by the centring and the game rules.
+    std::unique_ptr<ActiveWindowFeed> window_feed_;
+    std::unique_ptr<ActiveWindowSource> centre_tap_;
     std::unique_ptr<CentreKeeper> centring_;
+    std::unique_ptr<GameWatch> games_;
     std::unique_ptr<Tray> tray_;
     std::optional<QString> capture_refused_;
     QPointer<QWidget> help_window_;

@@ -113,6 +113,7 @@ void CrosshairApp::open_settings() {
              .set_hide_from_capture = [this](bool on) { return apply_capture_hiding(on); },
              .capture_unavailable = [this] { return capture_hiding_unavailable(); },
              .tray_available = tray_ != nullptr});
+        add_games_section(*settings_window_);
         place_top_level(*settings_window_, &root_, keep_clear_area());
     }
     settings_window_->show();

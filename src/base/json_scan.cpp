@@ -315,6 +315,23 @@ std::optional<std::vector<JsonMember>> json_object_members(std::string_view json
     return members;
 }
 
+std::optional<std::vector<std::string_view>> json_array_elements(std::string_view json_text) {
+    Scanner scanner(json_text, nullptr);
+    if (!scanner.take('[')) return std::nullopt;
+    std::vector<std::string_view> elements;
+    if (!scanner.take(']')) {
+        do {
+            scanner.skip_space();
+            const size_t start = scanner.pos();
+            if (!scanner.value()) return std::nullopt;
+            elements.push_back(json_text.substr(start, scanner.pos() - start));
+        } while (scanner.take(','));
+        if (!scanner.take(']')) return std::nullopt;
+    }
+    if (!scanner.at_end()) return std::nullopt;
+    return elements;
+}
+
 std::optional<QString> json_string_value(std::string_view json_text) {
     Scanner scanner(json_text, nullptr);
     QString text;

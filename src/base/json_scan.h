@@ -26,6 +26,10 @@ struct JsonMember {
 /// object (whitespace around it allowed).
 std::optional<std::vector<JsonMember>> json_object_members(std::string_view json_text);
 
+/// The elements' texts of the JSON array json_text, in order, each without the whitespace
+/// around it; none when json_text is not one JSON array (whitespace around it allowed).
+std::optional<std::vector<std::string_view>> json_array_elements(std::string_view json_text);
+
 /// The text of a JSON string value, decoded; none for any other value or for text that is
 /// not JSON.
 std::optional<QString> json_string_value(std::string_view json_text);

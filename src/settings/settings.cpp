@@ -22,6 +22,8 @@ std::string_view member_name(Setting setting) {
         case Setting::centre_on: return "centre_on";
         case Setting::outline: return "outline";
         case Setting::hide_from_capture: return "hide_from_capture";
+        case Setting::show_only_in_games: return "show_only_in_games";
+        case Setting::games: return "games";
     }
     return {};
 }
@@ -51,6 +53,12 @@ std::optional<QString> pause_key_error(const QString& key) {
         // Only the start of a long text: the message is for a person to read.
         return QStringLiteral("\"%1\" is not a key name").arg(key.left(40));
     }
+    return std::nullopt;
+}
+
+std::optional<QString> game_rule_error(const GameRule& rule) {
+    if (rule.match.isEmpty()) return QStringLiteral("A game's match cannot be empty");
+    if (rule.profile.isEmpty()) return QStringLiteral("A game's profile name cannot be empty");
     return std::nullopt;
 }
 

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelvo {
 
@@ -26,6 +28,18 @@ struct CentreOn {
 /// Screen names longer than this (in UTF-16 code units) are not kept.
 inline constexpr qsizetype max_screen_name_length = 256;
 
+/// A game named by what the system knows of its window, and the profile it plays with.
+struct GameRule {
+    QString match;    ///< an executable's file name or a WM_CLASS half, compared without case
+    QString profile;  ///< a profile's name, which may not exist
+    /// The entry's other members, as read ("name": value, joined by ", "), kept for the file.
+    std::string kept_members;
+    friend bool operator==(const GameRule&, const GameRule&) = default;
+};
+
+/// Why rule cannot be held in the file: an empty match or profile name. None when it can.
+std::optional<QString> game_rule_error(const GameRule& rule);
+
 /// The settings as they apply; every member holds a value that the file can hold.
 struct Settings {
     HideWhileAiming hide_while_aiming = HideWhileAiming::off;
@@ -36,6 +50,12 @@ struct Settings {
     bool outline = false;
     /// Keeps the crosshair out of screenshots and streams where the system can.
     bool hide_from_capture = false;
+    /// Hides the crosshair while a window that no rule names is active.
+    bool show_only_in_games = false;
+    /// In the order of the file; the first rule that names a window counts.
+    std::vector<GameRule> games;
+    /// The entries of "games" that are not rules, as read; kept in the file after the rules.
+    std::vector<std::string> unread_games;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -48,7 +68,9 @@ enum class Setting {
     autostart,
     centre_on,
     outline,
-    hide_from_capture
+    hide_from_capture,
+    show_only_in_games,
+    games
 };
 
 /// The member name of a setting in the file.

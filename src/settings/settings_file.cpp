@@ -24,6 +24,9 @@ std::vector<Setting> changed_settings(const Settings& a, const Settings& b) {
     if (a.centre_on != b.centre_on) changed.push_back(Setting::centre_on);
     if (a.outline != b.outline) changed.push_back(Setting::outline);
     if (a.hide_from_capture != b.hide_from_capture) changed.push_back(Setting::hide_from_capture);
+    if (a.show_only_in_games != b.show_only_in_games)
+        changed.push_back(Setting::show_only_in_games);
+    if (a.games != b.games || a.unread_games != b.unread_games) changed.push_back(Setting::games);
     return changed;
 }
 
@@ -100,6 +103,14 @@ std::optional<QString> SettingsFile::set_hide_from_capture(bool value) {
     return change_member(&Settings::hide_from_capture, std::move(value));
 }
 
+std::optional<QString> SettingsFile::set_show_only_in_games(bool value) {
+    return change_member(&Settings::show_only_in_games, std::move(value));
+}
+
+std::optional<QString> SettingsFile::set_games(std::vector<GameRule> rules) {
+    return change_member(&Settings::games, std::move(rules));
+}
+
 std::optional<QString> SettingsFile::set_all(const Settings& value) { return change(value); }
 
 std::optional<QString> SettingsFile::change(const Settings& value) {
@@ -107,6 +118,8 @@ std::optional<QString> SettingsFile::change(const Settings& value) {
         if (std::optional<QString> error = pause_key_error(*value.pause_key)) return error;
     }
     if (std::optional<QString> error = centre_on_error(value.centre_on)) return error;
+    for (const GameRule& rule : value.games)
+        if (std::optional<QString> error = game_rule_error(rule)) return error;
     const std::vector<Setting> changed = changed_settings(settings_, value);
     if (changed.empty()) return std::nullopt;
     settings_ = value;

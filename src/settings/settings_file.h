@@ -68,6 +68,9 @@ public:
     std::optional<QString> set_centre_on(CentreOn value);
     std::optional<QString> set_outline(bool value);
     std::optional<QString> set_hide_from_capture(bool value);
+    std::optional<QString> set_show_only_in_games(bool value);
+    /// The rules; the entries that are no rules stay as they were.
+    std::optional<QString> set_games(std::vector<GameRule> rules);
     /// Several settings at once, with one write; refused whole if any value is.
     std::optional<QString> set_all(const Settings& value);
 

@@ -1,6 +1,8 @@
 #include "settings/settings_text.h"
 
+#include <QStringList>
 #include <array>
+#include <variant>
 
 #include "base/file_io.h"
 #include "base/json_scan.h"
@@ -9,10 +11,10 @@ namespace trelvo {
 namespace {
 
 // In the order of the enumeration, so that a setting indexes it, and of the written file.
-constexpr std::array all_settings{Setting::hide_while_aiming, Setting::pause_key,
-                                  Setting::start_hidden,      Setting::autostart,
-                                  Setting::centre_on,         Setting::outline,
-                                  Setting::hide_from_capture};
+constexpr std::array all_settings{
+    Setting::hide_while_aiming, Setting::pause_key,          Setting::start_hidden,
+    Setting::autostart,         Setting::centre_on,          Setting::outline,
+    Setting::hide_from_capture, Setting::show_only_in_games, Setting::games};
 
 std::optional<Setting> known_setting(const QString& name) {
     for (Setting setting : all_settings) {
@@ -37,6 +39,65 @@ CentreOn centre_from_name(const QString& name) {
 QString note(Setting setting, const char* why, const char* used) {
     return QStringLiteral("\"%1\" %2: %3 is used")
         .arg(QLatin1String(member_name(setting)), QLatin1String(why), QLatin1String(used));
+}
+
+// One entry of "games": a rule, or the reason it is none.
+std::variant<GameRule, QString> read_game(std::string_view text) {
+    const QString not_a_rule =
+        QStringLiteral("is not an object with a \"match\" and a \"profile\" string");
+    const std::optional<std::vector<JsonMember>> members = json_object_members(text);
+    if (!members) return not_a_rule;
+    GameRule rule;
+    int matches = 0, profiles = 0;
+    for (const JsonMember& member : *members) {
+        const bool is_match = member.name == QLatin1String("match");
+        if (is_match || member.name == QLatin1String("profile")) {
+            const std::optional<QString> value = json_string_value(member.value);
+            if (!value) return not_a_rule;
+            (is_match ? rule.match : rule.profile) = *value;
+            ++(is_match ? matches : profiles);
+            continue;
+        }
+        if (!rule.kept_members.empty()) rule.kept_members += ", ";
+        rule.kept_members.append(member.name_text);
+        rule.kept_members += ": ";
+        rule.kept_members.append(member.value);
+    }
+    // A repeated name would read back differently once the others are written after it.
+    if (matches != 1 || profiles != 1) return not_a_rule;
+    if (std::optional<QString> error = game_rule_error(rule)) return *error;
+    return rule;
+}
+
+std::optional<QString> read_games(std::string_view value, Settings& settings) {
+    const std::optional<std::vector<std::string_view>> entries = json_array_elements(value);
+    if (!entries) return note(Setting::games, "is not an array", "no game");
+    QStringList why;
+    for (size_t i = 0; i < entries->size(); ++i) {
+        std::variant<GameRule, QString> entry = read_game((*entries)[i]);
+        if (auto* rule = std::get_if<GameRule>(&entry)) {
+            for (const GameRule& earlier : settings.games) {
+                if (earlier.match.compare(rule->match, Qt::CaseInsensitive) == 0) {
+                    why << QStringLiteral(
+                               "\"games\": entry %1 matches \"%2\" as an earlier "
+                               "one does: the first counts")
+                               .arg(i + 1)
+                               .arg(rule->match.left(40));
+                    break;
+                }
+            }
+            settings.games.push_back(std::move(*rule));
+        } else {
+            why << QStringLiteral(
+                       "\"games\": entry %1 %2: it is kept as written and names "
+                       "no game")
+                       .arg(i + 1)
+                       .arg(std::get<QString>(entry));
+            settings.unread_games.emplace_back((*entries)[i]);
+        }
+    }
+    if (why.isEmpty()) return std::nullopt;
+    return why.join(QLatin1Char('\n'));
 }
 
 // Reads one known member's value into settings; a note when it does not count.
@@ -69,16 +130,19 @@ std::optional<QString> read_member(Setting setting, std::string_view value, Sett
             settings.centre_on = std::move(centre);
             return std::nullopt;
         }
+        case Setting::games: return read_games(value, settings);
         case Setting::start_hidden:
         case Setting::autostart:
         case Setting::outline:
-        case Setting::hide_from_capture: {
+        case Setting::hide_from_capture:
+        case Setting::show_only_in_games: {
             const std::optional<bool> flag = bool_value(value);
             if (!flag) return note(setting, "is not true or false", "false");
-            bool& member = setting == Setting::start_hidden ? settings.start_hidden
-                           : setting == Setting::autostart  ? settings.autostart
-                           : setting == Setting::outline    ? settings.outline
-                                                            : settings.hide_from_capture;
+            bool& member = setting == Setting::start_hidden        ? settings.start_hidden
+                           : setting == Setting::autostart         ? settings.autostart
+                           : setting == Setting::outline           ? settings.outline
+                           : setting == Setting::hide_from_capture ? settings.hide_from_capture
+                                                                   : settings.show_only_in_games;
             member = *flag;
             return std::nullopt;
         }
@@ -124,6 +188,32 @@ void append_known(std::string& out, Setting setting, const Settings& settings) {
         case Setting::autostart: flag(settings.autostart); return;
         case Setting::outline: flag(settings.outline); return;
         case Setting::hide_from_capture: flag(settings.hide_from_capture); return;
+        case Setting::show_only_in_games: flag(settings.show_only_in_games); return;
+        case Setting::games: {
+            out += '[';
+            auto next = [&out, first = true]() mutable {
+                if (!first) out += ", ";
+                first = false;
+            };
+            for (const GameRule& rule : settings.games) {
+                next();
+                out += "{\"match\": ";
+                append_json_string(out, rule.match);
+                out += ", \"profile\": ";
+                append_json_string(out, rule.profile);
+                if (!rule.kept_members.empty()) {
+                    out += ", ";
+                    out += rule.kept_members;
+                }
+                out += '}';
+            }
+            for (const std::string& entry : settings.unread_games) {
+                next();
+                out += entry;
+            }
+            out += ']';
+            return;
+        }
     }
 }
 

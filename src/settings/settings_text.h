@@ -12,13 +12,18 @@
 // |                     | of a screen (1 to 256 UTF-16 units)      |             |
 // | "outline"           | true or false                            | false       |
 // | "hide_from_capture" | true or false                            | false       |
+// | "show_only_in_games"| true or false                            | false       |
+// | "games"             | an array of {"match": text, "profile":   | []          |
+// |                     | text}, neither empty                     |             |
 //
 // A known member that is missing, of another kind or of a value outside its column counts as
 // its default, and the others still count. A known member repeated counts by its last
 // occurrence, as JSON parsers keep it. Every other member is kept with its value's text
-// exactly as read, in the order read, repeated names included.
+// exactly as read, in the order read, repeated names included. An entry of "games" that is not
+// such an object (or repeats "match" or "profile") names no game but is kept as read, after
+// the rules; a rule's other members are kept with it.
 //
-// The written text: the seven known members in the order above, then the kept members in their
+// The written text: the nine known members in the order above, then the kept members in their
 // order, one member a line, indented by four spaces, with a line break at the end. Strings the
 // program writes are pure ASCII (\u escapes); kept members, their names included, are written
 // back byte for byte as read, so that the text never grows past what its reader takes. A

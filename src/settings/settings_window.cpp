@@ -64,6 +64,7 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
     setMinimumWidth(420);
 
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(20, 15, 20, 15);
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignLeft);
@@ -287,6 +288,11 @@ void SettingsWindow::take_pause_key(const QString& key) {
     capturing_ = false;
     show_result(file_.set_pause_key(key == QLatin1String("esc") ? std::nullopt
                                                                 : std::optional<QString>(key)));
+}
+
+void SettingsWindow::add_section(QWidget* section) {
+    // Before the status line and the stretch below it.
+    column_->insertWidget(column_->indexOf(status_), section);
 }
 
 void SettingsWindow::show_result(const std::optional<QString>& failure) {

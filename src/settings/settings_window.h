@@ -4,11 +4,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace trelvo {
 
@@ -62,6 +64,12 @@ public:
     /// all is well.
     QLabel* status() const { return status_; }
 
+    /// Puts a section of another subsystem's controls at the end of the window, above the
+    /// status line.
+    void add_section(QWidget* section);
+    /// Shows a change's failure to reach the file in the status line, or clears it.
+    void show_result(const std::optional<QString>& failure);
+
 private:
     void show_settings();
     /// Lists the screens there are now, and the one the setting names when it is not there.
@@ -69,7 +77,6 @@ private:
     void choose_centre(int index);
     void capture_pause_key();
     void take_pause_key(const QString& key);
-    void show_result(const std::optional<QString>& failure);
     void change_autostart(bool on);
     void change_capture_hiding(bool on);
     QCheckBox* add_check(const QString& label, const QString& tip);
@@ -88,6 +95,7 @@ private:
     QCheckBox* start_hidden_ = nullptr;
     QLabel* tray_note_ = nullptr;
     QLabel* status_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace trelvo

@@ -71,6 +71,35 @@ TEST_F(Folder, KeptMembersSurviveAChangeAndNoBackupIsMade) {
     EXPECT_TRUE(again.settings().autostart);
 }
 
+// Entries of "games" that are no rules are reported, and survive any change, that of the
+// rules included.
+TEST_F(Folder, GameEntriesThatAreNoRulesAreReportedAndKeptThroughChanges) {
+    ASSERT_TRUE(test::write_bytes(
+        path, R"({"games": [{"match": "r5apex.exe", "profile": "Apex", "since": 3}, )"
+              R"("half a rule", {"match": "csgo_linux64", "profile": "CS"}]})"));
+    SettingsFile file = SettingsFile::load(dir.path());
+    ASSERT_EQ(file.settings().games.size(), 2u);
+    const std::optional<QString> message = file.load_report().message();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_TRUE(message->contains(QStringLiteral("entry 2"))) << message->toStdString();
+
+    ASSERT_EQ(file.set_show_only_in_games(true), std::nullopt);
+    std::vector<GameRule> rules = file.settings().games;
+    rules.erase(rules.begin() + 1);
+    rules.push_back({.match = QStringLiteral("new.exe"), .profile = QStringLiteral("Default")});
+    ASSERT_EQ(file.set_games(rules), std::nullopt);
+
+    const std::string written = test::read_bytes(path);
+    EXPECT_NE(written.find(R"("games": [{"match": "r5apex.exe", "profile": "Apex", "since": 3}, )"
+                           R"({"match": "new.exe", "profile": "Default"}, "half a rule"])"),
+              std::string::npos)
+        << written;
+    const SettingsFile again = SettingsFile::load(dir.path());
+    EXPECT_EQ(again.settings(), file.settings());
+    EXPECT_TRUE(again.settings().show_only_in_games);
+    EXPECT_EQ(again.settings().unread_games, std::vector<std::string>{R"("half a rule")"});
+}
+
 TEST_F(Folder, MembersThatDidNotCountAreReportedAndThenWrittenWithTheirDefaults) {
     ASSERT_TRUE(test::write_bytes(path, R"({"outline": "yes", "pause_key": "esc"})"));
     SettingsFile file = SettingsFile::load(dir.path());
@@ -150,6 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{
             "screen_named_active_window",
             [](SettingsFile& f) { return f.set_centre_on(CentreOn::on_screen("active_window")); }},
+        RefusedCase{
+            "game_with_an_empty_match",
+            [](SettingsFile& f) {
+                return f.set_games({{.match = "a", .profile = "P"}, {.match = "", .profile = "P"}});
+            }},
+        RefusedCase{"game_with_an_empty_profile",
+                    [](SettingsFile& f) { return f.set_games({{.match = "a", .profile = ""}}); }},
         RefusedCase{"all_at_once_with_one_refused",
                     [](SettingsFile& f) { return f.set_all(changed_with_esc()); }}),
     [](const auto& info) { return std::string(info.param.name); });

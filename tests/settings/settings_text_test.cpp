@@ -120,6 +120,81 @@ INSTANTIATE_TEST_SUITE_P(HideFromCapture, OneMember,
                                                         &Settings::hide_from_capture)),
                          [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(ShowOnlyInGames, OneMember,
+                         testing::ValuesIn(switch_cases("show_only_in_games",
+                                                        &Settings::show_only_in_games)),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+GameRule rule(const char* match, const char* profile, std::string kept = {}) {
+    return {.match = QString::fromUtf8(match),
+            .profile = QString::fromUtf8(profile),
+            .kept_members = std::move(kept)};
+}
+Settings games(std::vector<GameRule> rules, std::vector<std::string> unread = {}) {
+    return with([&](Settings& s) {
+        s.games = std::move(rules);
+        s.unread_games = std::move(unread);
+    });
+}
+
+// An entry that is no rule is reported and kept as written; the rules around it still count.
+INSTANTIATE_TEST_SUITE_P(
+    Games, OneMember,
+    testing::Values(
+        MemberCase{"empty", R"({"games": []})", defaults, false},
+        MemberCase{"two_rules",
+                   R"({"games": [{"match": "r5apex.exe", "profile": "Apex"},)"
+                   R"( {"profile": "CS", "match": "csgo_linux64"}]})",
+                   games({rule("r5apex.exe", "Apex"), rule("csgo_linux64", "CS")}), false},
+        MemberCase{
+            "escaped_and_non_ascii",
+            "{\"games\": [{\"match\": \"\\u00c9cran.exe\", \"profile\": \"\xf0\x9f\x8e\xaf\"}]}",
+            games({rule("\xc3\x89"
+                        "cran.exe",
+                        "\xf0\x9f\x8e\xaf")}),
+            false},
+        MemberCase{"other_members_kept_with_the_rule",
+                   R"({"games": [{"note": [1, 2], "match": "a", "profile": "P", "x": null}]})",
+                   games({rule("a", "P", R"("note": [1, 2], "x": null)")}), false},
+        MemberCase{"not_an_array", R"({"games": {"match": "a", "profile": "P"}})", defaults, true},
+        MemberCase{"a_string_entry", R"({"games": ["r5apex.exe", {"match": "a", "profile": "P"}]})",
+                   games({rule("a", "P")}, {R"("r5apex.exe")"}), true},
+        MemberCase{"missing_profile", R"({"games": [{"match": "a"}]})",
+                   games({}, {R"({"match": "a"})"}), true},
+        MemberCase{"empty_match", R"({"games": [{"match": "", "profile": "P"}]})",
+                   games({}, {R"({"match": "", "profile": "P"})"}), true},
+        MemberCase{"empty_profile", R"({"games": [{"match": "a", "profile": ""}]})",
+                   games({}, {R"({"match": "a", "profile": ""})"}), true},
+        MemberCase{"a_number_for_the_match", R"({"games": [{"match": 5, "profile": "P"}]})",
+                   games({}, {R"({"match": 5, "profile": "P"})"}), true},
+        MemberCase{"a_repeated_match",
+                   R"({"games": [{"match": "a", "match": "b", "profile": "P"}]})",
+                   games({}, {R"({"match": "a", "match": "b", "profile": "P"})"}), true},
+        MemberCase{
+            "the_same_game_twice_both_kept",
+            R"({"games": [{"match": "A.exe", "profile": "P"}, {"match": "a.EXE", "profile": "Q"}]})",
+            games({rule("A.exe", "P"), rule("a.EXE", "Q")}), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Games, EachEntryThatIsNoRuleIsNamedInTheNote) {
+    const auto document = settings_from_text(
+        R"({"games": [1, {"match": "a", "profile": "P"}, null, {"match": "b", "profile": "Q"}]})");
+    ASSERT_TRUE(document.has_value());
+    ASSERT_EQ(document->notes.size(), 1u);
+    const QString& note = document->notes.front();
+    EXPECT_TRUE(note.contains(QStringLiteral("entry 1 ")) &&
+                note.contains(QStringLiteral("entry 3 ")))
+        << note.toStdString();
+    EXPECT_FALSE(note.contains(QStringLiteral("entry 2 "))) << note.toStdString();
+    // Written back: the rules first, then the entries kept as read.
+    const std::string text = settings_text(document->settings, document->unknown);
+    EXPECT_NE(
+        text.find(
+            R"("games": [{"match": "a", "profile": "P"}, {"match": "b", "profile": "Q"}, 1, null])"),
+        std::string::npos)
+        << text;
+}
+
 std::string centre_file(const QString& name) {
     return "{\"centre_on\": \"" + name.toStdString() + "\"}";
 }
@@ -340,6 +415,8 @@ TEST(WrittenForm, KnownMembersInTheirOrderThenTheKeptOnes) {
               "    \"centre_on\": \"\\u00e9cran \\\"2\\\"\",\n"
               "    \"outline\": true,\n"
               "    \"hide_from_capture\": false,\n"
+              "    \"show_only_in_games\": false,\n"
+              "    \"games\": [],\n"
               "    \"later\": {\"a\": 1},\n"
               "    \"earlier\": null\n"
               "}\n");
@@ -362,7 +439,13 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundTrip,
                                          on_screen(QStringLiteral("\"quoted\"\t")),
                                          on_screen(longest_name), on_screen(QString(QChar(0xDC00))),
                                          on_screen(QStringLiteral("Écran 🎯")),
-                                         centred({CentreOn::active_window})));
+                                         centred({CentreOn::active_window}),
+                                         with([](Settings& s) { s.show_only_in_games = true; }),
+                                         games({rule("r5apex.exe", "Apex"),
+                                                rule("\"quoted\"\\",
+                                                     "\xc3\x89"
+                                                     "cran \xf0\x9f\x8e\xaf"),
+                                                rule("x", "y", R"("k": {"deep": [[]]})")})));
 
 // Written, then read: the same settings and the same kept members, byte for byte, for
 // documents made from a fixed seed. Names and values are drawn from pieces that stress the

@@ -1,7 +1,9 @@
 // The foreground window followed through WinEvents: its client area at once, after it moves
-// and resizes, when another window takes the foreground, and none for the program's own.
+// and resizes, when another window takes the foreground, and none for the program's own; and
+// the executable behind another process's window.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,29 +34,34 @@ TEST(ForegroundTracker, FollowsTheForegroundWindowAndReportsNoneForIgnoredOnes) 
     ASSERT_TRUE(bring_to_foreground(game.hwnd()));
 
     std::optional<RECT> seen;
+    ForegroundWindow::Kind kind = ForegroundWindow::none;
     int reports = 0;
     ForegroundTracker tracker([&](HWND w) { return w == own.hwnd(); },
-                              [&](const std::optional<RECT>& area) {
-                                  seen = area;
+                              [&](const ForegroundWindow& window) {
+                                  seen = window.client_area;
+                                  kind = window.kind;
                                   ++reports;
                               });
     ASSERT_TRUE(tracker.active());
     EXPECT_EQ(reports, 1) << "the window of now was not reported at once";
     EXPECT_EQ(text(seen), text(RECT{100, 100, 500, 400}));
+    EXPECT_EQ(kind, ForegroundWindow::other);
 
     struct Step {
         const char* what;
         bool move_game;  // first, to 300, 150 at 421 × 331
         HWND foreground;
         std::optional<RECT> expected;
+        ForegroundWindow::Kind kind;
     };
     // Wine 8 reports no EVENT_OBJECT_LOCATIONCHANGE, so a move of the foreground window itself
     // is not seen here; a window moved in the background is seen where it is once it comes
     // forward.
     const Step steps[] = {
-        {"another game", false, other.hwnd(), RECT{600, 200, 1000, 500}},
-        {"the program's own window", true, own.hwnd(), std::nullopt},
-        {"the first game, moved meanwhile", false, game.hwnd(), RECT{300, 150, 721, 481}},
+        {"another game", false, other.hwnd(), RECT{600, 200, 1000, 500}, ForegroundWindow::other},
+        {"the program's own window", true, own.hwnd(), std::nullopt, ForegroundWindow::ignored},
+        {"the first game, moved meanwhile", false, game.hwnd(), RECT{300, 150, 721, 481},
+         ForegroundWindow::other},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -70,7 +77,7 @@ TEST(ForegroundTracker, FollowsTheForegroundWindowAndReportsNoneForIgnoredOnes) 
         }
         ASSERT_TRUE(bring_to_foreground(s.foreground));
         RECT now{};
-        EXPECT_TRUE(pump_until([&] { return same(seen, s.expected); }))
+        EXPECT_TRUE(pump_until([&] { return same(seen, s.expected) && kind == s.kind; }))
             << "seen " << text(seen) << ", expected " << text(s.expected) << ", the window is at "
             << (GetWindowRect(s.foreground, &now) ? text(now) : std::string("unknown"));
     }
@@ -88,13 +95,63 @@ TEST(ForegroundTracker, NothingIsReportedOnceItIsGone) {
     ASSERT_TRUE(bring_to_foreground(game.hwnd()));
     int reports = 0;
     {
-        ForegroundTracker tracker(nullptr, [&](const std::optional<RECT>&) { ++reports; });
+        ForegroundTracker tracker(nullptr, [&](const ForegroundWindow&) { ++reports; });
         ASSERT_EQ(reports, 1);
     }
     ASSERT_TRUE(bring_to_foreground(other.hwnd()));
     SetWindowPos(other.hwnd(), nullptr, 0, 0, 300, 300, SWP_NOZORDER | SWP_NOACTIVATE);
     pump_for(100);
     EXPECT_EQ(reports, 1);
+}
+
+// Two of Wine's own programs, each a process of its own: the tracker names the executable
+// behind whichever has the foreground, as QueryFullProcessImageNameW gives it, without its
+// folder; and the test's own windows by the test's executable.
+TEST(ForegroundTracker, NamesTheExecutableOfTheForegroundWindowsProcess) {
+    OtherProcess notepad(L"notepad.exe");
+    // Wine 8 tells of another process's foreground window only through the focus event of
+    // the window it focuses, which notepad and regedit make and winemine does not.
+    OtherProcess regedit(L"regedit.exe");
+    ASSERT_TRUE(notepad.window && regedit.window) << "Wine's notepad or regedit did not start";
+    TestWindow mine(L"test window", game_style, 0, nullptr, {100, 100, 400, 300});
+    pump_for(300);
+
+    wchar_t own_path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own_path, MAX_PATH);
+    std::wstring own_name = own_path;
+    own_name = own_name.substr(own_name.find_last_of(L"\\/") + 1);
+
+    ForegroundWindow seen;
+    ForegroundTracker tracker(nullptr, [&](const ForegroundWindow& w) { seen = w; });
+    const auto lower = [](std::wstring s) {
+        for (wchar_t& c : s) c = wchar_t(towlower(c));
+        return s;
+    };
+    struct Step {
+        HWND window;
+        std::wstring executable;
+    };
+    const Step steps[] = {{notepad.window, L"notepad.exe"},
+                          {regedit.window, L"regedit.exe"},
+                          {mine.hwnd(), own_name},
+                          {notepad.window, L"notepad.exe"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.executable.begin(), s.executable.end()));
+        // The keyboard focus of another process's window is its thread's, not this one's:
+        // the foreground alone is asked for.
+        ShowWindow(s.window, SW_SHOW);
+        SetForegroundWindow(s.window);
+        if (s.window == mine.hwnd()) SetFocus(s.window);
+        ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == s.window; }));
+        EXPECT_TRUE(pump_until([&] {
+            return seen.kind == ForegroundWindow::other &&
+                   lower(seen.executable) == lower(s.executable);
+        })) << "seen "
+            << std::string(seen.executable.begin(), seen.executable.end());
+        EXPECT_EQ(executable_name_of(s.window).find(L'\\'), std::wstring::npos);
+    }
+    EXPECT_EQ(title_of(mine.hwnd()), L"test window");
+    EXPECT_TRUE(executable_name_of(nullptr).empty());
 }
 
 TEST(ClientArea, IsInScreenPixelsAndNoneForAMinimisedWindow) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/win32/win32_key_names.h"
@@ -64,16 +65,17 @@ void send_mouse(DWORD flags, DWORD data = 0, LONG dx = 0, LONG dy = 0);
 /// true once Windows says the cursor is there.
 bool place_cursor_over(HWND hwnd);
 
-// Another process's window: Wine's own notepad, started for the test.
+// Another process's window: one of Wine's own programs (notepad unless told), started for the
+// test.
 struct OtherProcess {
     OtherProcess(const OtherProcess&) = delete;
     OtherProcess& operator=(const OtherProcess&) = delete;
-    OtherProcess() {
+    explicit OtherProcess(const wchar_t* program = L"notepad.exe") {
         STARTUPINFOW si{};
         si.cb = sizeof(si);
-        wchar_t command[] = L"notepad.exe";
-        if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                            &info))
+        std::wstring command = program;
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &si, &info))
             return;
         WaitForInputIdle(info.hProcess, 10000);
         pump_until(

@@ -4,8 +4,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 
 namespace trelvo::test {
 
@@ -15,7 +17,7 @@ GameClient::~GameClient() {
     if (dpy_) XCloseDisplay(dpy_);
 }
 
-unsigned long GameClient::open(const QRect& rect) {
+unsigned long GameClient::open(const QRect& rect, const Identity& identity) {
     const int screen = DefaultScreen(dpy_);
     const Window w = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), rect.x(), rect.y(),
                                          unsigned(rect.width()), unsigned(rect.height()), 0,
@@ -27,7 +29,21 @@ unsigned long GameClient::open(const QRect& rect) {
     hints.width = rect.width();
     hints.height = rect.height();
     XSetWMNormalHints(dpy_, w, &hints);
-    XStoreName(dpy_, w, "windowed game");
+    XStoreName(dpy_, w, identity.title);
+    if (identity.instance) {
+        XClassHint hint{const_cast<char*>(identity.instance),
+                        const_cast<char*>(identity.class_name ? identity.class_name : "")};
+        XSetClassHint(dpy_, w, &hint);
+    }
+    if (identity.this_process) {
+        const long pid = long(getpid());
+        XChangeProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        char host[256] = {};
+        gethostname(host, sizeof(host) - 1);
+        XChangeProperty(dpy_, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(host), int(strlen(host)));
+    }
     XSelectInput(dpy_, w, StructureNotifyMask);
     XMapWindow(dpy_, w);
     XFlush(dpy_);

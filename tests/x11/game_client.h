@@ -18,9 +18,19 @@ public:
 
     bool connected() const { return dpy_ != nullptr; }
 
+    /// What a window tells of its program: WM_CLASS's halves, and _NET_WM_PID with
+    /// WM_CLIENT_MACHINE for this process on this machine.
+    struct Identity {
+        const char* instance = nullptr;  ///< no WM_CLASS when null
+        const char* class_name = nullptr;
+        bool this_process = false;
+        const char* title = "windowed game";
+    };
+
     /// Maps a managed window at rect and waits up to 10 s for the window manager to show it;
     /// 0 when it did not.
-    unsigned long open(const QRect& rect);
+    unsigned long open(const QRect& rect, const Identity& identity);
+    unsigned long open(const QRect& rect) { return open(rect, Identity{}); }
     /// Asks the window manager to make w the active window, as a pager or the taskbar does.
     void activate(unsigned long w);
     void move_resize(unsigned long w, const QRect& rect);

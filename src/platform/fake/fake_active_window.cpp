@@ -11,7 +11,16 @@ void FakeActiveWindow::start(Callback callback) {
 void FakeActiveWindow::stop() { callback_ = nullptr; }
 
 void FakeActiveWindow::set_window(std::optional<QRect> area) {
-    window_ = area;
+    ActiveWindow window;
+    if (area) {
+        window.kind = ActiveWindow::other;
+        window.client_area = area;
+    }
+    set_active(std::move(window));
+}
+
+void FakeActiveWindow::set_active(ActiveWindow window) {
+    window_ = std::move(window);
     if (callback_) callback_(window_);
 }
 

@@ -11,16 +11,18 @@ public:
     void stop() override;
 
     bool started() const { return static_cast<bool>(callback_); }
-    /// Makes area the active window's client area (none: no window of another program), and
+    /// Makes another program's window of client area active (none: no window is), and
     /// reports it when started.
     void set_window(std::optional<QRect> area);
+    /// Makes window the active one, and reports it when started.
+    void set_active(ActiveWindow window);
 
     /// How often start() was called.
     int starts = 0;
 
 private:
     Callback callback_;
-    std::optional<QRect> window_;
+    ActiveWindow window_;
 };
 
 }  // namespace trelvo

@@ -31,6 +31,11 @@ bool same(const std::optional<RECT>& a, const std::optional<RECT>& b) {
     return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
+bool same(const ForegroundWindow& a, const ForegroundWindow& b) {
+    return a.kind == b.kind && same(a.client_area, b.client_area) && a.executable == b.executable &&
+           a.title == b.title;
+}
+
 }  // namespace
 
 std::optional<RECT> client_area_on_screen(HWND hwnd) {
@@ -50,6 +55,28 @@ bool is_shell_window(HWND hwnd) {
          {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
         if (lstrcmpW(name, shell) == 0) return true;
     return false;
+}
+
+std::wstring executable_name_of(HWND hwnd) {
+    DWORD pid = 0;
+    if (!hwnd || !GetWindowThreadProcessId(hwnd, &pid) || !pid) return {};
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return {};
+    // Long paths reach 32,767 characters.
+    std::wstring path(32768, L'\0');
+    DWORD size = DWORD(path.size());
+    const BOOL read = QueryFullProcessImageNameW(process, 0, path.data(), &size);
+    CloseHandle(process);
+    if (!read) return {};
+    path.resize(size);
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring title_of(HWND hwnd) {
+    wchar_t title[513] = {};
+    const int n = hwnd ? GetWindowTextW(hwnd, title, 513) : 0;
+    return std::wstring(title, size_t(n > 0 ? n : 0));
 }
 
 ForegroundTracker::ForegroundTracker(Ignore ignore, Callback changed)
@@ -100,15 +127,30 @@ void ForegroundTracker::hook_moves_of(HWND window) {
 
 void ForegroundTracker::refresh() {
     const HWND foreground = GetForegroundWindow();
-    const bool counts =
-        foreground && !is_shell_window(foreground) && !(ignore_ && ignore_(foreground));
-    followed_ = counts ? foreground : nullptr;
+    // What the window tells of its program is read once each time another one comes to the
+    // front, not on each of its moves.
+    if (foreground != named_ || !reported_once_) {
+        named_ = foreground;
+        named_window_ = {};
+        if (!foreground) {
+            named_window_.kind = ForegroundWindow::none;
+        } else if (ignore_ && ignore_(foreground)) {
+            named_window_.kind = ForegroundWindow::ignored;
+        } else {
+            named_window_.kind =
+                is_shell_window(foreground) ? ForegroundWindow::shell : ForegroundWindow::other;
+            named_window_.executable = executable_name_of(foreground);
+            named_window_.title = title_of(foreground);
+        }
+    }
+    followed_ = named_window_.kind == ForegroundWindow::other ? foreground : nullptr;
     hook_moves_of(followed_);
-    const std::optional<RECT> area = client_area_on_screen(followed_);
-    if (reported_once_ && same(area, reported_)) return;
+    ForegroundWindow now = named_window_;
+    now.client_area = client_area_on_screen(followed_);
+    if (reported_once_ && same(now, reported_)) return;
     reported_once_ = true;
-    reported_ = area;
-    if (changed_) changed_(area);
+    reported_ = now;
+    if (changed_) changed_(now);
 }
 
 }  // namespace trelvo::win32

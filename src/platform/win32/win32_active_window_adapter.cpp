@@ -21,11 +21,21 @@ public:
     void start(Callback callback) override {
         tracker_.reset();
         tracker_ = std::make_unique<win32::ForegroundTracker>(
-            of_this_process, [callback = std::move(callback)](const std::optional<RECT>& r) {
+            of_this_process, [callback = std::move(callback)](const win32::ForegroundWindow& w) {
                 if (!callback) return;
-                if (!r) return callback(std::nullopt);
-                callback(QRect(int(r->left), int(r->top), int(r->right - r->left),
-                               int(r->bottom - r->top)));
+                ActiveWindow window;
+                switch (w.kind) {
+                    case win32::ForegroundWindow::none: window.kind = ActiveWindow::none; break;
+                    case win32::ForegroundWindow::ignored: window.kind = ActiveWindow::own; break;
+                    case win32::ForegroundWindow::shell: window.kind = ActiveWindow::shell; break;
+                    case win32::ForegroundWindow::other: window.kind = ActiveWindow::other; break;
+                }
+                if (const std::optional<RECT>& r = w.client_area)
+                    window.client_area = QRect(int(r->left), int(r->top), int(r->right - r->left),
+                                               int(r->bottom - r->top));
+                window.executable = QString::fromStdWString(w.executable);
+                window.title = QString::fromStdWString(w.title);
+                callback(window);
             });
     }
 

@@ -1,14 +1,18 @@
 #include "platform/x11/x11_active_window.h"
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 
 // Xlib after Qt: its macros (Status, None, ...) break Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/Xutil.h>
 
 namespace trelvo {
 
@@ -23,6 +27,45 @@ Display* qt_display() {
 // one that is gone fails and says so through its result. Dropped on this connection alone,
 // such errors never reach the process-wide handler, whose default ends the process.
 Bool drop_error(Display*, XErrorEvent*, xError*) { return False; }
+
+// A property's bytes, or none when the window has no such property of that type and format.
+std::optional<QByteArray> property_bytes(Display* dpy, Window window, Atom property, Atom type,
+                                         int format) {
+    Atom got_type = 0;
+    int got_format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<QByteArray> bytes;
+    // 64 KiB of a title or a class name is more than any shows; the rest is left unread.
+    if (XGetWindowProperty(dpy, window, property, 0, 16384, False, type, &got_type, &got_format,
+                           &count, &after, &data) == Success &&
+        got_type == type && got_format == format && data) {
+        const qsizetype size = format == 8 ? qsizetype(count) : qsizetype(count * sizeof(long));
+        bytes = QByteArray(reinterpret_cast<const char*>(data), size);
+    }
+    if (data) XFree(data);
+    return bytes;
+}
+
+// The file name of the executable a local process runs; empty when it cannot be read (a
+// process of another user, one that has ended).
+QString executable_of(unsigned long pid) {
+    if (pid == 0) return {};
+    const QByteArray link = "/proc/" + QByteArray::number(qulonglong(pid)) + "/exe";
+    std::array<char, 4096> target{};
+    const ssize_t n = readlink(link.constData(), target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size()) return {};
+    QByteArray path(target.data(), n);
+    // A replaced executable reads as "/path/name (deleted)".
+    if (path.endsWith(" (deleted)")) path.chop(10);
+    return QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1));
+}
+
+QString host_name() {
+    std::array<char, 256> name{};
+    if (gethostname(name.data(), name.size() - 1) != 0) return {};
+    return QString::fromLocal8Bit(name.data());
+}
 
 }  // namespace
 
@@ -41,6 +84,9 @@ bool X11ActiveWindow::connect_to_server() {
     type_atom_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
     dock_atom_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False);
     desktop_atom_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    pid_atom_ = XInternAtom(dpy_, "_NET_WM_PID", False);
+    name_atom_ = XInternAtom(dpy_, "_NET_WM_NAME", False);
+    utf8_atom_ = XInternAtom(dpy_, "UTF8_STRING", False);
     XSelectInput(dpy_, root_, PropertyChangeMask);
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(dpy_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
@@ -69,8 +115,9 @@ void X11ActiveWindow::stop() {
     dpy_ = nullptr;
     named_ = active_ = 0;
     watched_.clear();
+    named_window_ = {};
     reported_once_ = false;
-    reported_.reset();
+    reported_ = {};
 }
 
 void X11ActiveWindow::take_events() {
@@ -114,33 +161,57 @@ unsigned long X11ActiveWindow::read_active() const {
     return window;
 }
 
-bool X11ActiveWindow::counts(unsigned long window) const {
-    if (!window) return false;
-    // The program's own windows: the crosshair stays where the game had it.
+ActiveWindow::Kind X11ActiveWindow::kind_of(unsigned long window) const {
+    if (!window) return ActiveWindow::none;
     for (QWindow* w : QGuiApplication::allWindows())
-        if (w->handle() && w->winId() == window) return false;
-    // Nor do the desktop and the panels, which a click on them may activate.
+        if (w->handle() && w->winId() == window) return ActiveWindow::own;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool game = true;
+    bool shell = false;
     if (XGetWindowProperty(dpy_, window, type_atom_, 0, 16, False, XA_ATOM, &type, &format, &count,
                            &after, &data) == Success &&
         type == XA_ATOM && format == 32 && data) {
         const auto* types = reinterpret_cast<const unsigned long*>(data);
-        game = std::none_of(types, types + count,
+        shell = std::any_of(types, types + count,
                             [&](unsigned long t) { return t == dock_atom_ || t == desktop_atom_; });
     }
     if (data) XFree(data);
-    return game;
+    return shell ? ActiveWindow::shell : ActiveWindow::other;
+}
+
+void X11ActiveWindow::read_identity(unsigned long window) {
+    XClassHint hint{nullptr, nullptr};
+    if (XGetClassHint(dpy_, window, &hint)) {
+        named_window_.instance = QString::fromLocal8Bit(hint.res_name);
+        named_window_.class_name = QString::fromLocal8Bit(hint.res_class);
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    if (auto title = property_bytes(dpy_, window, name_atom_, utf8_atom_, 8)) {
+        named_window_.title = QString::fromUtf8(*title);
+    } else if (auto old = property_bytes(dpy_, window, XA_WM_NAME, XA_STRING, 8)) {
+        named_window_.title = QString::fromLatin1(*old);
+    }
+    // A pid means this machine's process only where the client runs here.
+    const auto machine = property_bytes(dpy_, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8);
+    if (machine && QString::fromLatin1(*machine) != host_name()) return;
+    const auto pid = property_bytes(dpy_, window, pid_atom_, XA_CARDINAL, 32);
+    if (pid && pid->size() >= qsizetype(sizeof(long)))
+        named_window_.executable =
+            executable_of(*reinterpret_cast<const unsigned long*>(pid->constData()));
 }
 
 void X11ActiveWindow::follow(unsigned long window) {
     for (unsigned long w : watched_) XSelectInput(dpy_, w, NoEventMask);
     watched_.clear();
     named_ = window;
-    active_ = counts(window) ? window : 0;
+    named_window_ = {};
+    named_window_.kind = kind_of(window);
+    if (named_window_.kind == ActiveWindow::other || named_window_.kind == ActiveWindow::shell)
+        read_identity(window);
+    active_ = named_window_.kind == ActiveWindow::other ? window : 0;
     // Each ancestor is watched before its parent is asked for, so that no move slips between.
     for (unsigned long w = active_; w && w != root_;) {
         XSelectInput(dpy_, w, StructureNotifyMask);
@@ -167,11 +238,12 @@ std::optional<QRect> X11ActiveWindow::client_area() const {
 }
 
 void X11ActiveWindow::report() {
-    const std::optional<QRect> area = client_area();
-    if (reported_once_ && area == reported_) return;
+    ActiveWindow now = named_window_;
+    now.client_area = client_area();
+    if (reported_once_ && now == reported_) return;
     reported_once_ = true;
-    reported_ = area;
-    if (callback_) callback_(area);
+    reported_ = now;
+    if (callback_) callback_(now);
 }
 
 std::unique_ptr<ActiveWindowSource> make_active_window_source() {

@@ -1,5 +1,6 @@
 // The active window on X11: _NET_ACTIVE_WINDOW on the root, and the configure events of that
 // window and of the frames it sits in, on a connection of its own read from Qt's event loop.
+// Its WM_CLASS, title and _NET_WM_PID are read once each time another window becomes active.
 #pragma once
 
 #include <memory>
@@ -28,9 +29,11 @@ private:
     unsigned long read_active() const;
     /// Watches window and the frames it sits in, and stops watching the previous ones.
     void follow(unsigned long window);
-    bool counts(unsigned long window) const;
+    ActiveWindow::Kind kind_of(unsigned long window) const;
+    /// What the window's properties tell of the program behind it.
+    void read_identity(unsigned long window);
     std::optional<QRect> client_area() const;
-    /// Calls back when the area differs from the last one reported.
+    /// Calls back when the window or its area differs from the last one reported.
     void report();
 
     _XDisplay* dpy_ = nullptr;
@@ -38,11 +41,13 @@ private:
     Callback callback_;
     unsigned long root_ = 0;
     unsigned long active_atom_ = 0, type_atom_ = 0, dock_atom_ = 0, desktop_atom_ = 0;
+    unsigned long pid_atom_ = 0, name_atom_ = 0, utf8_atom_ = 0;
     unsigned long named_ = 0;             ///< _NET_ACTIVE_WINDOW as last read
     unsigned long active_ = 0;            ///< named_, when it is a window of another program
     std::vector<unsigned long> watched_;  ///< active_ and its ancestors below the root
+    ActiveWindow named_window_;           ///< what is known of named_, its area aside
     bool reported_once_ = false;
-    std::optional<QRect> reported_;
+    ActiveWindow reported_;
 };
 
 }  // namespace trelvo
