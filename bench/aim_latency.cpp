@@ -18,11 +18,13 @@
 #include "app/crosshair_app.h"
 #include "focused_window.h"
 #include "latency_stats.h"
-#include "overlay_watch.h"
-#include "trace_split.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
+#include "overlay_watch.h"
 #include "platform/latency_trace.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
+#include "trace_split.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
                                           .hook = trelvo::make_keyboard_hook()});
     root.move(0, 0);
     root.show();
-    const Window overlay = crosshair.overlay->winId();
+    const Window overlay = crosshair.crosshair().window().winId();
 
     std::vector<double> ms, reference;
     std::vector<std::int64_t> press_ns;

@@ -21,7 +21,9 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "overlay/crosshair.h"
 #include "platform/fake/fake_window_effects.h"
+#include "profiles/profile_session.h"
 #include "queued_pictures.h"
 #include "studio/layer.h"
 #include "studio/studio_window.h"
@@ -162,7 +164,7 @@ int measure_import(const QString& trv) {
         if (dialogs->succeeded_ms >= 0) QCoreApplication::quit();
     });
     QTimer::singleShot(0, [&] {
-        crosshair.import_btn->click();
+        crosshair.control_window().import_button()->click();
         answer_ms = dialogs->chosen.nsecsElapsed() / 1e6;
         gap.start();
         ticker.start();

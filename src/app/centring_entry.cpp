@@ -6,6 +6,7 @@
 #include "app/centre_keeper.h"
 #include "app/crosshair_app.h"
 #include "centring/centring.h"
+#include "overlay/crosshair.h"
 #include "overlay/device_pixels.h"
 #include "settings/settings_file.h"
 
@@ -100,20 +101,7 @@ void CrosshairApp::setup_centring() {
     recentre();
 }
 
-void CrosshairApp::recentre() {
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-        const QSize screen = device_size(*primary);
-        screen_w = screen.width();
-        screen_h = screen.height();
-    }
-    const Origin o = centring_->origin(size);
-    x = o.x;
-    y = o.y;
-    update_position();
-    // The slots made ready stand round the centre. (A new size keeps it, and a draw, which
-    // makes them ready anyway, always follows one.)
-    publish_quick_slots();
-}
+void CrosshairApp::recentre() { crosshair_->recentre(); }
 
 void CrosshairApp::nudge_centre(int dx, int dy) {
     centring_->nudge({dx, dy});

@@ -1,22 +1,23 @@
-// The control window's widgets, the colour choice and the save button.
+#include "app/control_window.h"
+
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "app/crosshair_app.h"
-#include "app/help_window.h"
-#include "profiles/config_file.h"
-#include "ui/dialogs.h"
+#include "desktop/input_notice_bar.h"
+#include "overlay/crosshair.h"
+#include "profiles/profile_session.h"
+#include "slots/bind_button.h"
+#include "slots/bind_table.h"
+#include "slots/slot_rules.h"
 #include "ui/option_menu.h"
 #include "ui/switch_button.h"
 #include "ui/theme.h"
-#include "ui/window_placement.h"
 
 namespace trelvo {
 
@@ -24,6 +25,16 @@ namespace {
 
 const QString save_caption = QStringLiteral("💾 SAVE ALL PROFILES");
 const ButtonLook save_look{.fill = "#006600", .hover = "#008800", .radius = 8};
+
+// About 15 ms of work here: a profile from a file may hold a thousand slots, whose rows at
+// once would stop the window for half a second or more.
+constexpr std::size_t rows_per_batch = 40;
+
+/// Calls command unless the program has let go of the window.
+template <class F, class... Args>
+void run(const F& command, Args&&... args) {
+    if (command) command(std::forward<Args>(args)...);
+}
 
 /// Adds widget centred, with the given space above and below.
 void place(QVBoxLayout& column, QWidget* widget, int above, int below) {
@@ -52,224 +63,305 @@ QLabel* make_label(const QString& text, const QFont& font, const QString& colour
 
 }  // namespace
 
-void CrosshairApp::setup_ui() {
-    auto* column = new QVBoxLayout(&root);
+void ControlWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    Q_EMIT closed();
+}
+
+void ControlWindow::set_up_frame() {
+    setWindowTitle(QStringLiteral("Trelvo Crosshair"));
+    setFixedSize(480, 880);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setObjectName(QStringLiteral("control_window"));
+    setStyleSheet(QStringLiteral("QWidget#control_window { background: #050505; }"));
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+void ControlWindow::build(ProfileSession& session, Crosshair& crosshair, BindTable& binds,
+                          ControlCommands commands) {
+    session_ = &session;
+    crosshair_ = &crosshair;
+    binds_ = &binds;
+    commands_ = std::move(commands);
+
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    place(*column, make_label("TRELVO CROSSHAIR", arial(26, true, true), "#0077ff"), 15, 5);
-    setup_input_notices(*column);
+    add_title(*column);
+    add_slot_list(*column);
+    add_buttons(*column);
+    add_settings_button();
+
+    session.add_listener([this](SessionChange change) {
+        switch (change) {
+            case SessionChange::profile_switched:
+                fill_profile_menu();
+                rebuild_rows();
+                update_add_button();
+                break;
+            case SessionChange::profiles_listed: fill_profile_menu(); break;
+            case SessionChange::slots_changed: update_add_button(); break;
+        }
+    });
+    connect(&crosshair, &Crosshair::moving_changed, this, [this](bool on) { show_move_mode(on); });
+}
+
+void ControlWindow::detach() {
+    // Batches still due would read the session that is going.
+    ++row_rebuild_;
+    rows_pending_from_ = 0;
+    for (auto& [slot, frame] : rows_) delete frame;
+    rows_.clear();
+    bind_buttons_.clear();
+    commands_ = {};
+    session_ = nullptr;
+    crosshair_ = nullptr;
+    binds_ = nullptr;
+}
+
+void ControlWindow::add_title(QVBoxLayout& column) {
+    place(column, make_label("TRELVO CROSSHAIR", arial(26, true, true), "#0077ff"), 15, 5);
+    input_notices_ = new InputNoticeBar([this] { run(commands_.restart_as_administrator); });
+    column.addWidget(input_notices_, 0, Qt::AlignHCenter);
 
     auto* profile_row = new QWidget;
     auto* row = new QHBoxLayout(profile_row);
     row->setContentsMargins(40 + 5, 0, 40 + 5, 0);
     row->setSpacing(10);
     row->addWidget(make_label("Active Profile:", arial(12, true)));
-    profile_dropdown = new OptionMenu;
-    profile_dropdown->setFixedHeight(theme::default_widget_height);
-    profile_dropdown->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(profile_dropdown, 1);
+    profile_menu_ = new OptionMenu;
+    profile_menu_->setFixedHeight(theme::default_widget_height);
+    profile_menu_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(profile_menu_, 1);
     fill_profile_menu();
-    connect(profile_dropdown, &QComboBox::activated, this,
-            [this](int index) { pick_profile(profile_dropdown->itemText(index)); });
-    column->addSpacing(5);
-    column->addWidget(profile_row);
-    column->addSpacing(5);
-
-    add_slot_list(*column);
-    add_buttons(*column);
+    connect(profile_menu_, &QComboBox::activated, this,
+            [this](int index) { run(commands_.pick_profile, profile_menu_->itemText(index)); });
+    column.addSpacing(5);
+    column.addWidget(profile_row);
+    column.addSpacing(5);
 }
 
-void CrosshairApp::add_slot_list(QVBoxLayout& column) {
-    skin_list_frame = new QScrollArea;
-    skin_list_frame->setFixedSize(420, 280);
-    skin_list_frame->setFrameShape(QFrame::NoFrame);
-    skin_list_frame->setWidgetResizable(true);
-    skin_list_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    skin_list_frame->setFocusPolicy(Qt::NoFocus);
-    skin_list_frame->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+void ControlWindow::add_slot_list(QVBoxLayout& column) {
+    slot_list_ = new QScrollArea;
+    slot_list_->setFixedSize(420, 280);
+    slot_list_->setFrameShape(QFrame::NoFrame);
+    slot_list_->setWidgetResizable(true);
+    slot_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    slot_list_->setFocusPolicy(Qt::NoFocus);
+    slot_list_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("skin_list"));
     inner->setStyleSheet(QStringLiteral("QWidget#skin_list { background: transparent; }"));
-    skin_list_layout_ = new QVBoxLayout(inner);
+    slot_list_layout_ = new QVBoxLayout(inner);
     // Rows keep 4 pixels above and below and 5 at the sides.
-    skin_list_layout_->setContentsMargins(5, 4, 5, 4);
-    skin_list_layout_->setSpacing(8);
-    skin_list_layout_->addStretch(1);
-    skin_list_frame->setWidget(inner);
-    place(column, skin_list_frame, 5, 5);
-    rebuild_ui_list();
+    slot_list_layout_->setContentsMargins(5, 4, 5, 4);
+    slot_list_layout_->setSpacing(8);
+    slot_list_layout_->addStretch(1);
+    slot_list_->setWidget(inner);
+    place(column, slot_list_, 5, 5);
+    rebuild_rows();
 
-    add_slot_btn =
+    add_slot_ =
         make_button(QString(), {400, 35}, arial(12, true), {.fill = "#222222", .hover = "#333333"});
-    connect(add_slot_btn, &QPushButton::clicked, this, [this] { add_new_slot(); });
-    place(column, add_slot_btn, 5, 5);
-    update_add_btn();
+    connect(add_slot_, &QPushButton::clicked, this, [this] { run(commands_.add_slot); });
+    place(column, add_slot_, 5, 5);
+    update_add_button();
 }
 
-void CrosshairApp::add_buttons(QVBoxLayout& column) {
+void ControlWindow::add_buttons(QVBoxLayout& column) {
     auto* file_row = new QWidget;
     auto* files = new QHBoxLayout(file_row);
     files->setContentsMargins(0, 0, 0, 0);
     files->setSpacing(10);
-    import_btn = make_button("📥 IMPORT .TRV", {195, 35}, arial(12, true),
-                             {.fill = "#0055aa", .hover = "#0077cc"});
-    connect(import_btn, &QPushButton::clicked, this, [this] { import_profile_file(); });
-    files->addWidget(import_btn);
-    export_btn = make_button("📤 EXPORT PROFILE", {195, 35}, arial(12, true),
-                             {.fill = "#aa5500", .hover = "#cc7700"});
-    connect(export_btn, &QPushButton::clicked, this, [this] { export_profile_file(); });
-    files->addWidget(export_btn);
+    import_ = make_button("📥 IMPORT .TRV", {195, 35}, arial(12, true),
+                          {.fill = "#0055aa", .hover = "#0077cc"});
+    connect(import_, &QPushButton::clicked, this, [this] { run(commands_.import_file); });
+    files->addWidget(import_);
+    export_ = make_button("📤 EXPORT PROFILE", {195, 35}, arial(12, true),
+                          {.fill = "#aa5500", .hover = "#cc7700"});
+    connect(export_, &QPushButton::clicked, this, [this] { run(commands_.export_file); });
+    files->addWidget(export_);
     place(column, file_row, 5, 5);
 
-    color_btn = make_button("Change Global Color", {400, 40}, QFont(),
-                            {.fill = "#111111",
-                             .hover = "#222222",
-                             .border = "#0044cc",
-                             .border_width = 2,
-                             .radius = 8});
-    color_btn->setToolTip(QStringLiteral(
+    colour_ = make_button("Change Global Color", {400, 40}, QFont(),
+                          {.fill = "#111111",
+                           .hover = "#222222",
+                           .border = "#0044cc",
+                           .border_width = 2,
+                           .radius = 8});
+    colour_->setToolTip(QStringLiteral(
         "The color of the built-in crosshairs. Black is the transparent color, so pure black "
         "is drawn as the darkest gray that shows, (1, 1, 1); the profile keeps black."));
-    connect(color_btn, &QPushButton::clicked, this, [this] { choose_color(); });
-    place(column, color_btn, 10, 5);
+    connect(colour_, &QPushButton::clicked, this, [this] { run(commands_.choose_colour); });
+    place(column, colour_, 10, 5);
 
-    visibility_switch = new SwitchButton(QStringLiteral("CROSSHAIR VISIBILITY"));
-    visibility_switch->setFont(arial(12, true));
-    visibility_switch->set_on_colour(QColor("#00aa00"));
-    visibility_switch->setChecked(true);
-    visibility_switch->setFocusPolicy(Qt::NoFocus);
+    visibility_ = new SwitchButton(QStringLiteral("CROSSHAIR VISIBILITY"));
+    visibility_->setFont(arial(12, true));
+    visibility_->set_on_colour(QColor("#00aa00"));
+    visibility_->setChecked(crosshair_->switched_on());
+    visibility_->setFocusPolicy(Qt::NoFocus);
     // Its state however it changes (a click, the keyboard, an accessibility action, a call):
     // the overlay and the hook's flag never disagree with what the switch shows.
-    connect(visibility_switch, &SwitchButton::toggled, this, [this] { toggle_visibility(); });
-    place(column, visibility_switch, 10, 10);
+    connect(visibility_, &SwitchButton::toggled, this,
+            [this](bool on) { run(commands_.set_visible, on); });
+    place(column, visibility_, 10, 10);
 
-    move_btn = make_button("MOVE CROSSHAIR: OFF", {400, 45}, arial(14, true),
-                           {.fill = "#1a1a1a",
-                            .hover = "#2a2a2a",
-                            .border = "#333333",
-                            .border_width = 2,
-                            .radius = 8});
-    connect(move_btn, &QPushButton::clicked, this, [this] { toggle_move(); });
-    place(column, move_btn, 5, 5);
+    move_ = make_button("MOVE CROSSHAIR: OFF", {400, 45}, arial(14, true),
+                        {.fill = "#1a1a1a",
+                         .hover = "#2a2a2a",
+                         .border = "#333333",
+                         .border_width = 2,
+                         .radius = 8});
+    connect(move_, &QPushButton::clicked, this, [this] { run(commands_.toggle_move); });
+    place(column, move_, 5, 5);
 
-    save_btn = make_button(save_caption, {400, 45}, arial(14, true), save_look);
-    connect(save_btn, &QPushButton::clicked, this, [this] { save_all_profiles(); });
+    save_ = make_button(save_caption, {400, 45}, arial(14, true), save_look);
+    connect(save_, &QPushButton::clicked, this, [this] { run(commands_.save); });
     save_caption_timer_.setSingleShot(true);
     save_caption_timer_.setInterval(2000);
     connect(&save_caption_timer_, &QTimer::timeout, this, [this] {
-        save_btn->setText(save_caption);
-        save_btn->setStyleSheet(button_style(save_look));
+        save_->setText(save_caption);
+        save_->setStyleSheet(button_style(save_look));
     });
-    place(column, save_btn, 5, 5);
+    place(column, save_, 5, 5);
 
-    help_btn = make_button("ℹ️ How Keybinds Work", {400, 30}, arial(12, true),
-                           {.fill = "#222222", .hover = "#333333"});
-    connect(help_btn, &QPushButton::clicked, this, [this] { show_help(); });
-    place(column, help_btn, 5, 5);
+    help_ = make_button("ℹ️ How Keybinds Work", {400, 30}, arial(12, true),
+                        {.fill = "#222222", .hover = "#333333"});
+    connect(help_, &QPushButton::clicked, this, [this] { run(commands_.help); });
+    place(column, help_, 5, 5);
 
     column.addStretch(1);
     place(column, make_label("Made for players, by Trelvo", arial(11, true), "#0055ff"), 15, 15);
 }
 
-void CrosshairApp::fill_profile_menu() {
+void ControlWindow::add_settings_button() {
+    // Beside the title, outside the column's layout, so that no control of the table moves.
+    settings_ = new QPushButton(QStringLiteral("⚙"), this);
+    settings_->setAccessibleName(QStringLiteral("⚙ Settings"));
+    settings_->setToolTip(QStringLiteral("Settings"));
+    settings_->setFont(arial(18, true));
+    settings_->setStyleSheet(button_style({.fill = "#050505", .hover = "#222222"}));
+    settings_->setFocusPolicy(Qt::NoFocus);
+    settings_->setGeometry(width() - 40, 12, 32, 32);
+    connect(settings_, &QPushButton::clicked, this, [this] { run(commands_.settings); });
+}
+
+void ControlWindow::show_move_mode(bool on) {
+    ButtonLook look{.fill = on ? "#0055ff" : "#1a1a1a",
+                    .hover = "#2a2a2a",
+                    .border = on ? "#00aaff" : "#333333",
+                    .border_width = 2,
+                    .radius = 8,
+                    .text = "white"};
+    move_->setText(on ? QStringLiteral("MOVE CROSSHAIR: ON")
+                      : QStringLiteral("MOVE CROSSHAIR: OFF"));
+    move_->setStyleSheet(button_style(look));
+}
+
+void ControlWindow::fill_profile_menu() {
+    if (!profile_menu_) return;
     QStringList names;
-    for (const auto& [name, record] : profiles) names << name;
+    for (const auto& [name, record] : session_->profiles()) names << name;
     // A current name outside the table (a fresh "Default") is still what the menu shows.
-    profile_dropdown->set_names(names, current_profile_name);
+    profile_menu_->set_names(names, session_->current_name());
 }
 
-void CrosshairApp::pick_profile(const QString& name) {
-    if (std::optional<QString> failure = switch_profile(name)) {
-        // The menu already shows the refused name.
-        fill_profile_menu();
-        dialogs().show_error(&root, QStringLiteral("Profile Error"),
-                             QStringLiteral("Failed to switch profile: ") + *failure);
+void ControlWindow::rebuild_rows() {
+    if (!slot_list_layout_) return;
+    for (auto& [slot, frame] : rows_) delete frame;
+    rows_.clear();
+    bind_buttons_.clear();
+    ++row_rebuild_;
+    build_rows_from(0);
+}
+
+void ControlWindow::build_rows_from(std::size_t first) {
+    const std::vector<SlotNumber>& slots = session_->live().active_slots;
+    const std::size_t end = std::min(first + rows_per_batch, slots.size());
+    for (std::size_t i = first; i < end; ++i) add_row(slots[i]);
+    rows_pending_from_ = end;
+    if (end == slots.size()) return;
+    // The rest come between events, in order, each row from the state it has by then.
+    QTimer::singleShot(0, this, [this, end, rebuild = row_rebuild_] {
+        if (rebuild == row_rebuild_ && rows_pending_from_ == end) build_rows_from(end);
+    });
+}
+
+void ControlWindow::finish_rows() {
+    const std::vector<SlotNumber>& slots = session_->live().active_slots;
+    if (rows_pending_from_ < slots.size()) {
+        ++row_rebuild_;
+        for (std::size_t i = rows_pending_from_; i < slots.size(); ++i) add_row(slots[i]);
+    }
+    rows_pending_from_ = slots.size();
+}
+
+void ControlWindow::add_row(SlotNumber slot) {
+    const auto& keybinds = session_->live().keybinds;
+    const QString caption =
+        binds_->with_keybinds([&] { return bind_caption(keybinds.find(slot)); });
+    SlotRow row = build_slot_row(slot_list_->widget(), slot, caption, commands_.row);
+    row.bind_button->set_note(
+        binds_->with_keybinds([&] { return bind_tooltip(keybinds.find(slot)); }));
+    // Rows go above the stretch that keeps them at the top of the list.
+    slot_list_layout_->insertWidget(slot_list_layout_->count() - 1, row.frame);
+    // A file may list a slot twice; its later row replaces the earlier, so that every row on
+    // screen is one that deletion can reach.
+    if (auto old = rows_.find(slot); old != rows_.end()) delete old->second;
+    rows_[slot] = row.frame;
+    bind_buttons_[slot] = row.bind_button;
+}
+
+void ControlWindow::remove_row(SlotNumber slot) {
+    if (auto it = rows_.find(slot); it != rows_.end()) {
+        delete it->second;
+        rows_.erase(it);
+    }
+    bind_buttons_.erase(slot);
+}
+
+void ControlWindow::update_add_button() {
+    if (!add_slot_) return;
+    const LiveState& live = session_->live();
+    const bool full = !can_add_slot(live);
+    add_slot_->setText(add_slot_caption(live));
+    add_slot_->setEnabled(!full);
+    add_slot_->setStyleSheet(
+        button_style({.fill = full ? "#111111" : "#222222", .hover = "#333333"}));
+}
+
+void ControlWindow::show_bind_listening(SlotNumber slot) {
+    if (auto it = bind_buttons_.find(slot); it != bind_buttons_.end()) {
+        it->second->set_caption(QStringLiteral("..."));
+        it->second->setStyleSheet(bind_button_listening_style());
     }
 }
 
-void CrosshairApp::show_help() {
-    help_window = make_help_window(&root, files_dir_shown(), services_.files_note);
-    place_top_level(*help_window, &root, keep_clear_area());
-    help_window->show();
+void ControlWindow::show_bind(SlotNumber slot, const QString& caption) {
+    if (auto it = bind_buttons_.find(slot); it != bind_buttons_.end()) {
+        it->second->set_caption(caption);
+        it->second->setStyleSheet(bind_button_style());
+        const auto& keybinds = session_->live().keybinds;
+        it->second->set_note(
+            binds_->with_keybinds([&] { return bind_tooltip(keybinds.find(slot)); }));
+    }
 }
 
-void CrosshairApp::choose_color() {
-    const QColor current(live.color);
-    if (std::optional<QColor> picked =
-            dialogs().choose_colour(&root, QStringLiteral("Choose Global Color"), current)) {
-        // Confirming the colour the dialog opened at keeps the text it is stored as.
-        if (picked->name() != current.name()) live.color = picked->name();
-        draw_skin();
-    }
-    return_focus();
-}
-
-namespace {
-
-// What the overwrite question adds about the entry in the file's place.
-QString overwrite_question(const QString& config_path, const QString& backup) {
-    QString text;
-    if (link_at(config_path)) {
-        // The link is replaced as an entry; the file it names is never written to.
-        text = QStringLiteral(
-                   "\n\n%1 there is a link to:\n%2\nSaving replaces the link with a "
-                   "file of its own; the file it links to is not changed.")
-                   .arg(config_file_name,
-                        QDir::toNativeSeparators(QFileInfo(config_path).symLinkTarget()));
-        if (!backup.isEmpty())
-            text += QStringLiteral(" The link is kept as %1.").arg(QFileInfo(backup).fileName());
-        return text + QStringLiteral("\n\nDo you want to save?");
-    }
-    // The usual question speaks of deleting the old file; a file that will be kept is not
-    // deleted, and the question says so instead.
-    if (backup.isEmpty())
-        return QStringLiteral("\n\nDo you want to override and delete the old save file?");
-    return QStringLiteral(
-               "\n\nIt could not be read in full, so it will not be deleted: it will be kept "
-               "as ") +
-           QFileInfo(backup).fileName() + QStringLiteral(".\n\nDo you want to save over it?");
-}
-
-}  // namespace
-
-bool CrosshairApp::save_all_profiles() {
-    if (!services_.files_refused.isEmpty()) {
-        dialogs().show_error(
-            &root, QStringLiteral("Save Error"),
-            QStringLiteral("Failed to save configuration.\nError: ") + services_.files_refused);
-        return false;
-    }
-    // A file the start could not read in full is kept beside the new one, under a name the
-    // question shows.
-    const QString backup =
-        config_unread_ && entry_exists(config_path) ? backup_path_for(config_path) : QString();
-    if (entry_exists(config_path) &&
-        !dialogs().ask_yes_no(&root, QStringLiteral("Overwrite Save?"),
-                              QStringLiteral("A save file already exists in this directory:\n") +
-                                  files_dir_shown() + overwrite_question(config_path, backup)))
-        return false;
-    std::optional<QString> failure = save_live_state_to_dict();
-    if (!failure && !backup.isEmpty()) {
-        failure = keep_backup(config_path, backup, max_backup_copy_bytes);
-        if (!failure) config_unread_ = false;
-    }
-    if (!failure)
-        failure = write_file_atomically(config_path, config_text(profiles, current_profile_name));
-    if (failure) {
-        dialogs().show_error(&root, QStringLiteral("Save Error"),
-                             QStringLiteral("Failed to save configuration.\nError: ") + *failure);
-        return false;
-    }
-    show_save_confirmation();
-    return true;
-}
-
-void CrosshairApp::show_save_confirmation() {
-    save_btn->setText(QStringLiteral("✅ ALL SAVED TO FOLDER!"));
+void ControlWindow::show_saved() {
+    save_->setText(QStringLiteral("✅ ALL SAVED TO FOLDER!"));
     ButtonLook saved = save_look;
     saved.fill = "#00aa00";
-    save_btn->setStyleSheet(button_style(saved));
+    save_->setStyleSheet(button_style(saved));
     save_caption_timer_.start();
+}
+
+void ControlWindow::show_importing(bool busy) {
+    import_->setEnabled(!busy);
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
 }
 
 }  // namespace trelvo

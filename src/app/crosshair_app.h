@@ -1,48 +1,37 @@
-// The application object: owns every window, widget, image and the live state, and carries
-// the program's operations.
+// The application object: starts the program's parts in order, wires them together and
+// carries the program's operations as short calls into the part that owns the state.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QTimer>
-#include <atomic>
-#include <map>
 #include <memory>
 #include <optional>
 
 #include "base/result.h"
-#include "overlay/placement.h"
 #include "platform/active_window.h"
 #include "platform/autostart.h"
 #include "platform/keyboard_hook.h"
 #include "platform/ui_mailbox.h"
 #include "profiles/profile.h"
-#include "slots/press_order.h"
 
-class QFrame;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 class QWidget;
 
 namespace trelvo {
 
-class BindButton;
 class BindTable;
 class CentreKeeper;
 struct BindPosts;
+class ControlWindow;
+class Crosshair;
 class Dialogs;
 class GameWatch;
-class InputNoticeBar;
-class OverlayWindow;
-class OptionMenu;
 class PlayGate;
+class ProfileSession;
 class SettingsFile;
 class SettingsWindow;
 class StudioWindow;
-class SwitchButton;
 class Tray;
 class TypingWatch;
 class WindowEffects;
@@ -78,18 +67,39 @@ QString default_resource_dir();
 class CrosshairApp final : public QObject {
     Q_OBJECT
 public:
-    CrosshairApp(QWidget& root, AppServices services);
+    CrosshairApp(ControlWindow& root, AppServices services);
     ~CrosshairApp() override;
+
+    // The parts that own the state.
+    Crosshair& crosshair() { return *crosshair_; }
+    const Crosshair& crosshair() const { return *crosshair_; }
+    ProfileSession& session() { return *session_; }
+    const ProfileSession& session() const { return *session_; }
+    ControlWindow& control_window() { return root_; }
+    const ControlWindow& control_window() const { return root_; }
+    WindowEffects& effects() { return *services_.effects; }
+    Dialogs& dialogs() { return *services_.dialogs; }
+    /// The lock over the keybinds and the capture of a bind.
+    BindTable& bind_table() { return *bind_table_; }
+    /// trelvo_settings.json beside the configuration file.
+    SettingsFile& settings() { return *settings_; }
+    /// Aiming and the typing pause, as the hook's presses change them.
+    PlayGate& play_gate() { return *play_gate_; }
+    /// The tray icon, where the desktop has a tray.
+    Tray* tray() const { return tray_.get(); }
+    /// The windows open now, each null while it is not.
+    QPointer<QWidget> help_window() const { return help_window_; }
+    QPointer<SettingsWindow> settings_window() const { return settings_window_; }
+    /// The studio deletes itself when it closes.
+    QPointer<StudioWindow> studio_window() const { return studio_window_; }
 
     // Overlay window and placement.
     void apply_click_through();
-    void update_position();
     void set_overlay_size(int new_size);
-    void toggle_visibility();
+    void toggle_visibility(bool on);
     /// Shows the overlay while the visibility switch is on and no aim hides it, else hides it.
     void show_overlay_as_due();
     void toggle_move();
-    void setup_bindings();
     void handle_arrow(int dx, int dy);
     /// Puts the crosshair where the "Centre on" setting says, with the player's nudge.
     void recentre();
@@ -104,11 +114,9 @@ public:
 
     // Profiles and the live state. A failure text comes back where a record is refused.
     std::optional<QString> save_live_state_to_dict();
-    /// decoded, when given, is the record's live state already decoded (by an import).
-    std::optional<QString> apply_profile_to_live_state(const QString& profile_name,
-                                                       std::optional<LiveState> decoded = {});
     /// The one way a profile becomes current. On failure the text comes back and the profile
-    /// that was current stays so, with its live state, rows and overlay.
+    /// that was current stays so, with its live state, rows and overlay. decoded, when given,
+    /// is the record's live state already decoded (by an import).
     std::optional<QString> switch_profile(const QString& new_profile_name,
                                           std::optional<LiveState> decoded = {});
 
@@ -122,7 +130,6 @@ public:
     void import_profile_file();
 
     // Control window.
-    void setup_ui();
     void show_help();
     /// Opens the "Settings" window, or brings the open one forward.
     void open_settings();
@@ -132,7 +139,6 @@ public:
 
     // Slot list.
     void rebuild_ui_list();
-    void build_skin_row(SlotNumber i);
     void update_add_btn();
     void add_new_slot();
     void delete_slot(SlotNumber slot_num);
@@ -164,80 +170,28 @@ public:
     QString resource_path(const QString& relative_path) const;
     /// The files' folder as the player reads it.
     QString files_dir_shown() const {
-        return services_.app_dir_shown.isEmpty() ? app_dir : services_.app_dir_shown;
+        return services_.app_dir_shown.isEmpty() ? services_.app_dir : services_.app_dir_shown;
     }
-
-    // State, named as the operations speak of it.
-    QWidget& root;
-    const int normal_size = 50;
-    const int custom_size = 200;
-    int size = normal_size;
-    std::unique_ptr<OverlayWindow> overlay;
-    int screen_w = 0, screen_h = 0;
-    int x = 0, y = 0;
-    SlotNumber current_skin = 1;
-    bool is_moving = false;
-    std::map<SlotNumber, BindButton*> bind_buttons;
-    std::map<SlotNumber, QFrame*> row_frames;
-    QString app_dir;
-    QString config_path;
-    QString current_profile_name = default_profile_name;
-    ProfileTable profiles;
-    LiveState live;
-    /// Mirror of the visibility switch; read by the keyboard hook's thread.
-    std::atomic<bool> overlay_visible{true};
-
-    // Control window widgets.
-    OptionMenu* profile_dropdown = nullptr;
-    QScrollArea* skin_list_frame = nullptr;
-    QPushButton* add_slot_btn = nullptr;
-    QPushButton* import_btn = nullptr;
-    QPushButton* export_btn = nullptr;
-    QPushButton* color_btn = nullptr;
-    SwitchButton* visibility_switch = nullptr;
-    QPushButton* move_btn = nullptr;
-    QPushButton* save_btn = nullptr;
-    QPushButton* help_btn = nullptr;
-    QPushButton* settings_btn = nullptr;
-    QPointer<QWidget> help_window;
-    QPointer<SettingsWindow> settings_window;
-    /// The open studio window, if any; it deletes itself when it closes.
-    QPointer<StudioWindow> studio_window;
-
-    WindowEffects& effects() { return *services_.effects; }
-    Dialogs& dialogs() { return *services_.dialogs; }
-    /// The lock over live.keybinds and the capture of a bind.
-    BindTable& bind_table() { return *bind_table_; }
-    /// trelvo_settings.json beside the configuration file.
-    SettingsFile& settings() { return *settings_; }
-    /// Aiming and the typing pause, as the hook's presses change them.
-    PlayGate& play_gate() { return *play_gate_; }
-    /// The tray icon, where the desktop has a tray.
-    Tray* tray() const { return tray_.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void create_overlay();
     void setup_frame();
-    void load_all_profiles();
-    void add_slot_list(QVBoxLayout& column);
-    void add_buttons(QVBoxLayout& column);
-    void fill_profile_menu();
+    void create_crosshair();
+    void setup_ui();
     void pick_profile(const QString& name);
+    /// The hotkeys and the crosshair of a profile just made current.
+    void follow_switch();
     std::optional<QString> add_profile_and_switch(const QString& name, Profile record,
                                                   LiveState decoded);
     void finish_import(Result<ExchangeFile> file);
-    void show_importing(bool busy);
-    void show_save_confirmation();
     void end_bind_capture();
     /// Shows slot's bind on its button in the resting look.
     void show_bind_at_rest(SlotNumber slot);
     BindPosts bind_posts();
     /// Reads the settings file and lets the hook's presses through the aiming and pause rules.
     void setup_play_settings();
-    void add_settings_button();
     /// Makes the system start the program at login as the settings say.
     std::optional<QString> apply_autostart(bool on);
     /// Keeps the crosshair out of screen captures, or not; the system's refusal is kept for the
@@ -248,7 +202,7 @@ private:
     void setup_tray();
     /// The lines under the title that say what the system's input layer cannot do, fed from
     /// the hook's thread.
-    void setup_input_notices(QVBoxLayout& column);
+    void setup_input_notices();
     /// Saves first if the player agrees, starts a copy as administrator and ends this one.
     void restart_as_administrator();
     /// Centres the crosshair and follows the screens and, when asked, the active window.
@@ -259,35 +213,28 @@ private:
     void switch_to_game_profile(const QString& name);
     /// The "Games" list at the end of the "Settings" window.
     void add_games_section(SettingsWindow& window);
-    void build_rows_from(std::size_t first);
-    /// Builds at once the rows that are still to come in later batches.
-    void finish_rows();
 
+    ControlWindow& root_;
     AppServices services_;
+    std::unique_ptr<ProfileSession> session_;
+    /// What the hook's thread hands to the UI thread.
+    UiMailbox from_hook_;
     std::unique_ptr<BindTable> bind_table_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<PlayGate> play_gate_;
-    std::unique_ptr<Tray> tray_;
-    InputNoticeBar* input_notices_ = nullptr;
     /// Bound keys type rather than switch while a text field of the program has the focus.
     std::unique_ptr<TypingWatch> typing_watch_;
+    std::unique_ptr<Crosshair> crosshair_;
     /// The active window, shared by the centring and the game rules.
     std::unique_ptr<ActiveWindowFeed> window_feed_;
     std::unique_ptr<ActiveWindowSource> centre_tap_;
     std::unique_ptr<CentreKeeper> centring_;
     std::unique_ptr<GameWatch> games_;
+    std::unique_ptr<Tray> tray_;
     std::optional<QString> capture_refused_;
-    PressOrder press_order_;
-    /// What the hook's thread hands to the UI thread.
-    UiMailbox from_hook_;
-    QVBoxLayout* skin_list_layout_ = nullptr;
-    /// Rows of live.active_slots from this index on are still to be built; a later rebuild
-    /// drops the batches of an earlier one.
-    std::size_t rows_pending_from_ = 0;
-    std::uint64_t row_rebuild_ = 0;
-    QTimer save_caption_timer_;
-    /// The configuration file at start was not read in full; the next save keeps a backup.
-    bool config_unread_ = false;
+    QPointer<QWidget> help_window_;
+    QPointer<SettingsWindow> settings_window_;
+    QPointer<StudioWindow> studio_window_;
 };
 
 }  // namespace trelvo

@@ -5,6 +5,7 @@
 #include "app/crosshair_app.h"
 #include "games/game_watch.h"
 #include "games/games_list.h"
+#include "profiles/profile_session.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
 
@@ -14,8 +15,9 @@ void CrosshairApp::setup_games() {
     games_ = std::make_unique<GameWatch>(
         window_feed_->tap(),
         GameWatchHooks{
-            .has_profile = [this](const QString& name) { return profiles.find(name) != nullptr; },
-            .current_profile = [this] { return current_profile_name; },
+            .has_profile =
+                [this](const QString& name) { return session_->profiles().find(name) != nullptr; },
+            .current_profile = [this] { return session_->current_name(); },
             .switch_profile = [this](const QString& name) { switch_to_game_profile(name); },
             .visibility_changed = [this] { show_overlay_as_due(); },
         });
@@ -31,7 +33,6 @@ void CrosshairApp::switch_to_game_profile(const QString& name) {
     if (std::optional<QString> failure = switch_profile(name))
         std::fprintf(stderr, "trelvo: the game's profile \"%s\" was not made current: %s\n",
                      qPrintable(name), qPrintable(*failure));
-    fill_profile_menu();
 }
 
 void CrosshairApp::add_games_section(SettingsWindow& window) {
@@ -40,10 +41,10 @@ void CrosshairApp::add_games_section(SettingsWindow& window) {
         {.profile_names =
              [this] {
                  QStringList names;
-                 for (const auto& [name, record] : profiles) names << name;
+                 for (const auto& [name, record] : session_->profiles()) names << name;
                  return names;
              },
-         .current_profile = [this] { return current_profile_name; },
+         .current_profile = [this] { return session_->current_name(); },
          .report =
              [w = &window](const std::optional<QString>& failure) { w->show_result(failure); }},
         &window);

@@ -1,9 +1,9 @@
 // What the system's input layer has to tell the player (Windows: keys no longer seen, a game
 // run as administrator), shown under the control window's title, and the restart it offers.
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "desktop/input_notice_bar.h"
 #include "desktop/tray.h"
@@ -12,25 +12,24 @@
 
 namespace trelvo {
 
-void CrosshairApp::setup_input_notices(QVBoxLayout& column) {
-    input_notices_ = new InputNoticeBar([this] { restart_as_administrator(); });
-    column.addWidget(input_notices_, 0, Qt::AlignHCenter);
+void CrosshairApp::setup_input_notices() {
     InputWatch* watch = input_watch_of(services_.hook.get());
     if (!watch) return;
     // The listener runs on the hook's thread: it only posts.
     watch->set_listener([this](const InputNotice& notice) {
         from_hook_.post([this, notice] {
+            InputNoticeBar* bar = root_.input_notices();
             switch (notice.kind) {
-                case InputNotice::Kind::deaf: input_notices_->set_deaf(true); break;
-                case InputNotice::Kind::hearing: input_notices_->set_deaf(false); break;
+                case InputNotice::Kind::deaf: bar->set_deaf(true); break;
+                case InputNotice::Kind::hearing: bar->set_deaf(false); break;
                 case InputNotice::Kind::elevated_game:
-                    input_notices_->tell_elevated_game(QString::fromStdString(notice.game_title));
+                    bar->tell_elevated_game(QString::fromStdString(notice.game_title));
                     break;
             }
             // A control window kept in the tray shows nothing: the tray says it instead.
-            if (notice.kind != InputNotice::Kind::hearing && tray_ && !root.isVisible())
-                tray_->icon()->showMessage(QStringLiteral("Trelvo Crosshair"),
-                                           input_notices_->latest(), QSystemTrayIcon::Warning);
+            if (notice.kind != InputNotice::Kind::hearing && tray_ && !root_.isVisible())
+                tray_->icon()->showMessage(QStringLiteral("Trelvo Crosshair"), bar->latest(),
+                                           QSystemTrayIcon::Warning);
         });
     });
 }
@@ -38,17 +37,17 @@ void CrosshairApp::setup_input_notices(QVBoxLayout& column) {
 void CrosshairApp::restart_as_administrator() {
     InputWatch* watch = input_watch_of(services_.hook.get());
     if (!watch) return;
-    if (dialogs().ask_yes_no(&root, QStringLiteral("Restart as administrator"),
+    if (dialogs().ask_yes_no(&root_, QStringLiteral("Restart as administrator"),
                              QStringLiteral("Save all profiles before the restart? What you "
                                             "changed since the last save is lost otherwise.")) &&
         !save_all_profiles())  // the save button's own way, with its questions
         return;
     if (std::optional<std::string> failure = watch->start_elevated_copy()) {
-        input_notices_->tell_restart_failed(QString::fromStdString(*failure));
+        root_.input_notices()->tell_restart_failed(QString::fromStdString(*failure));
         return;
     }
     // The new copy runs: this one ends as closing its window ends it.
-    root.close();
+    root_.close();
 }
 
 }  // namespace trelvo

@@ -1,11 +1,12 @@
 // The program-wide settings and what they do while a game has the focus: the rules in the
 // hook's input filter, the overlay hidden for aiming, and the "Settings" window.
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QWidget>
 #include <cstdio>
 
+#include "app/control_window.h"
 #include "app/crosshair_app.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/autostart.h"
 #include "platform/input_watch.h"
@@ -15,7 +16,6 @@
 #include "settings/settings_window.h"
 #include "slots/bind_table.h"
 #include "slots/play_rules.h"
-#include "ui/theme.h"
 #include "ui/window_placement.h"
 
 namespace trelvo {
@@ -30,7 +30,7 @@ std::optional<std::string> std_key(const std::optional<QString>& key) {
 }  // namespace
 
 void CrosshairApp::setup_play_settings() {
-    settings_ = std::make_unique<SettingsFile>(SettingsFile::load(app_dir));
+    settings_ = std::make_unique<SettingsFile>(SettingsFile::load(services_.app_dir));
     if (!services_.files_refused.isEmpty()) settings_->refuse_writes(services_.files_refused);
     if (std::optional<QString> message = settings_->load_report().message())
         std::fprintf(stderr, "trelvo: %s\n", qPrintable(*message));
@@ -83,24 +83,12 @@ void CrosshairApp::setup_play_settings() {
         [gate = play_gate_.get()](const InputEvent& e) { return gate->filter(e); });
 }
 
-void CrosshairApp::add_settings_button() {
-    // Beside the title, outside the column's layout, so that no control of the table moves.
-    settings_btn = new QPushButton(QStringLiteral("⚙"), &root);
-    settings_btn->setAccessibleName(QStringLiteral("⚙ Settings"));
-    settings_btn->setToolTip(QStringLiteral("Settings"));
-    settings_btn->setFont(arial(18, true));
-    settings_btn->setStyleSheet(button_style({.fill = "#050505", .hover = "#222222"}));
-    settings_btn->setFocusPolicy(Qt::NoFocus);
-    settings_btn->setGeometry(root.width() - 40, 12, 32, 32);
-    connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
-}
-
 std::optional<QString> CrosshairApp::apply_autostart(bool on) {
     return services_.autostart->set_enabled(on);
 }
 
 std::optional<QString> CrosshairApp::apply_capture_hiding(bool on) {
-    std::optional<QString> refused = effects().hide_from_capture(*overlay, on);
+    std::optional<QString> refused = effects().hide_from_capture(crosshair_->window(), on);
     if (refused) capture_refused_ = refused;
     return refused;
 }
@@ -111,7 +99,7 @@ std::optional<QString> CrosshairApp::capture_hiding_unavailable() const {
 }
 
 void CrosshairApp::open_settings() {
-    if (!settings_window) {
+    if (!settings_window_) {
         KeyCapture capture{
             .start =
                 [this](std::function<void(const QString&)> done, std::function<void()> ended) {
@@ -125,23 +113,20 @@ void CrosshairApp::open_settings() {
                 },
             .cancel = [this] { bind_table_->end_capture(); },
         };
-        settings_window =
-            new SettingsWindow(&root, *settings_,
-                               {.capture = std::move(capture),
-                                .set_autostart = [this](bool on) { return apply_autostart(on); },
-                                .autostart_held_off =
-                                    [this] { return services_.autostart->held_off(); },
-                                .set_hide_from_capture =
-                                    [this](bool on) { return apply_capture_hiding(on); },
-                                .capture_unavailable =
-                                    [this] { return capture_hiding_unavailable(); },
-                                .tray_available = tray_ != nullptr});
-        add_games_section(*settings_window);
-        place_top_level(*settings_window, &root, keep_clear_area());
+        settings_window_ = new SettingsWindow(
+            &root_, *settings_,
+            {.capture = std::move(capture),
+             .set_autostart = [this](bool on) { return apply_autostart(on); },
+             .autostart_held_off = [this] { return services_.autostart->held_off(); },
+             .set_hide_from_capture = [this](bool on) { return apply_capture_hiding(on); },
+             .capture_unavailable = [this] { return capture_hiding_unavailable(); },
+             .tray_available = tray_ != nullptr});
+        add_games_section(*settings_window_);
+        place_top_level(*settings_window_, &root_, keep_clear_area());
     }
-    settings_window->show();
-    settings_window->raise();
-    settings_window->activateWindow();
+    settings_window_->show();
+    settings_window_->raise();
+    settings_window_->activateWindow();
 }
 
 }  // namespace trelvo

@@ -1,32 +1,32 @@
 // Exporting the current profile to an exchange file and importing one as a new profile.
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QPushButton>
 #include <QThreadPool>
 #include <memory>
 
+#include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "profiles/exchange_file.h"
+#include "profiles/profile_session.h"
 #include "ui/dialogs.h"
 
 namespace trelvo {
 
 void CrosshairApp::export_profile_file() {
     const auto failed = [this](const QString& failure) {
-        dialogs().show_error(&root, QStringLiteral("Error"),
+        dialogs().show_error(&root_, QStringLiteral("Error"),
                              QStringLiteral("Failed to export: ") + failure);
     };
     // Written back before anything is asked, so the file holds the profile as it is now.
     if (std::optional<QString> failure = save_live_state_to_dict()) return failed(*failure);
     const std::optional<QString> path =
-        dialogs().save_file(&root, proposed_file_name(current_profile_name), exchange_file_filter,
-                            exchange_file_extension);
+        dialogs().save_file(&root_, proposed_file_name(session_->current_name()),
+                            exchange_file_filter, exchange_file_extension);
     if (!path) return;
-    if (std::optional<QString> failure =
-            write_exchange_file(*path, current_profile_name, *profiles.find(current_profile_name)))
+    if (std::optional<QString> failure = write_exchange_file(
+            *path, session_->current_name(), *session_->profiles().find(session_->current_name())))
         return failed(*failure);
-    dialogs().show_info(&root, QStringLiteral("Export Success"),
+    dialogs().show_info(&root_, QStringLiteral("Export Success"),
                         QStringLiteral("Profile exported! Send this .trv file to your friends."));
 }
 
@@ -40,9 +40,9 @@ void show_import_failure(Dialogs& dialogs, QWidget* parent, const QString& failu
 }  // namespace
 
 void CrosshairApp::import_profile_file() {
-    const std::optional<QString> path = dialogs().open_file(&root, exchange_file_filter);
+    const std::optional<QString> path = dialogs().open_file(&root_, exchange_file_filter);
     if (!path) return;
-    show_importing(true);
+    root_.show_importing(true);
     // The whole file is read, checked and its pictures decoded before the player is asked for
     // a name, off the UI thread. The result goes through the application object, which
     // outlives the pool's threads; the guard drops it if this object is gone meanwhile.
@@ -58,39 +58,28 @@ void CrosshairApp::import_profile_file() {
 }
 
 void CrosshairApp::finish_import(Result<ExchangeFile> file) {
-    show_importing(false);
-    if (!file) return show_import_failure(dialogs(), &root, file.error());
+    root_.show_importing(false);
+    if (!file) return show_import_failure(dialogs(), &root_, file.error());
     const std::optional<QString> name =
-        dialogs().ask_text(&root, QStringLiteral("Import Profile"),
+        dialogs().ask_text(&root_, QStringLiteral("Import Profile"),
                            QStringLiteral("Name this profile:"), file.value().profile_name);
     if (!name || name->isEmpty()) return;
-    const QString added = unused_import_name(*name, profiles, current_profile_name);
+    const QString added = unused_import_name(*name, session_->profiles(), session_->current_name());
     if (std::optional<QString> failure = add_profile_and_switch(added, std::move(file.value().data),
                                                                 std::move(file.value().live)))
-        return show_import_failure(dialogs(), &root, *failure);
-    dialogs().show_info(&root, QStringLiteral("Import Success"),
+        return show_import_failure(dialogs(), &root_, *failure);
+    dialogs().show_info(&root_, QStringLiteral("Import Success"),
                         QStringLiteral("Profile '%1' imported and equipped!").arg(added));
-}
-
-void CrosshairApp::show_importing(bool busy) {
-    import_btn->setEnabled(!busy);
-    if (busy) {
-        root.setCursor(Qt::BusyCursor);
-    } else {
-        root.unsetCursor();
-    }
 }
 
 std::optional<QString> CrosshairApp::add_profile_and_switch(const QString& name, Profile record,
                                                             LiveState decoded) {
-    // A current profile that the table lacks takes its place before the new one.
-    std::optional<QString> failure = save_live_state_to_dict();
-    if (failure) return failure;
-    profiles.set(name, std::move(record));
-    failure = switch_profile(name, std::move(decoded));
-    if (failure) profiles.erase(name);
-    fill_profile_menu();
-    return failure;
+    end_bind_capture();
+    if (std::optional<QString> failure =
+            session_->add_and_switch(name, std::move(record), std::move(decoded)))
+        return failure;
+    follow_switch();
+    return std::nullopt;
 }
 
 }  // namespace trelvo

@@ -126,7 +126,7 @@ class BindCapture : public ::testing::TestWithParam<CaptureCase> {};
 
 void run(AppHarness& h, const Step& step) {
     switch (step.kind) {
-        case Step::click: h.app->bind_buttons.at(step.slot)->click(); break;
+        case Step::click: h.app->control_window().bind_buttons().at(step.slot)->click(); break;
         case Step::press:
             h.hook->press(step.key);
             // The captions it posted at 0 ms.
@@ -134,7 +134,7 @@ void run(AppHarness& h, const Step& step) {
             break;
         case Step::switch_to: h.app->switch_profile(default_profile_name); break;
         case Step::remove: h.row_button(step.slot, "🗑️")->click(); break;
-        case Step::add_slot: h.app->add_slot_btn->click(); break;
+        case Step::add_slot: h.app->control_window().add_slot_button()->click(); break;
         case Step::settle: QTest::qWait(120); break;
     }
 }
@@ -143,18 +143,22 @@ TEST_P(BindCapture, EndsWithTheseButtonsAndHotkeys) {
     const CaptureCase& c = GetParam();
     AppHarness h;
     std::map<SlotNumber, QString> expected;
-    for (const auto& [slot, button] : h.app->bind_buttons) expected[slot] = button->text();
+    for (const auto& [slot, button] : h.app->control_window().bind_buttons())
+        expected[slot] = button->text();
     for (const Step& step : c.steps) run(h, step);
     for (const auto& [slot, text] : c.captions) expected[slot] = text;
 
     std::map<SlotNumber, QString> shown;
-    for (const auto& [slot, button] : h.app->bind_buttons) shown[slot] = button->text();
+    for (const auto& [slot, button] : h.app->control_window().bind_buttons())
+        shown[slot] = button->text();
     EXPECT_EQ(shown, expected);
     for (const auto& [slot, text] : expected) {
         // The caption always agrees with the table it comes from.
         if (text == "...") continue;
-        EXPECT_EQ(bind_caption(h.app->live.keybinds.find(slot)), text) << "slot " << slot;
-        EXPECT_TRUE(h.app->bind_buttons.at(slot)->styleSheet().contains("#0044cc"));
+        EXPECT_EQ(bind_caption(h.app->session().live().keybinds.find(slot)), text)
+            << "slot " << slot;
+        EXPECT_TRUE(
+            h.app->control_window().bind_buttons().at(slot)->styleSheet().contains("#0044cc"));
     }
     EXPECT_EQ(h.app->bind_table().listening_for(), c.listening);
     const HookCallbacks::Registered registered = h.hook->registered();
@@ -167,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, BindCapture, ::testing::ValuesIn(capture_cases),
 
 TEST(BindCapture, TheWaitingButtonShowsItsListeningLook) {
     AppHarness h;
-    h.app->bind_buttons.at(4)->click();
-    const QString style = h.app->bind_buttons.at(4)->styleSheet();
-    EXPECT_EQ(h.app->bind_buttons.at(4)->text(), "...");
+    h.app->control_window().bind_buttons().at(4)->click();
+    const QString style = h.app->control_window().bind_buttons().at(4)->styleSheet();
+    EXPECT_EQ(h.app->control_window().bind_buttons().at(4)->text(), "...");
     EXPECT_TRUE(style.contains("#aa0000") && style.contains("#ff0000")) << style.toStdString();
     EXPECT_EQ(h.root.focusWidget(), &h.root);
 }
@@ -178,38 +182,38 @@ TEST(Hotkeys, SwitchTheSlotExceptDuringACaptureAndTheFiftyMsAfter) {
     AppHarness h(config_of({{"Default", live_with({1, 2, 3, 4, 5, 6}, {6})}}));
     h.hook->press("6");
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.app->current_skin, 6);
-    EXPECT_EQ(h.app->size, 200);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 6);
+    EXPECT_EQ(h.app->crosshair().size(), 200);
 
-    h.app->bind_buttons.at(3)->click();
+    h.app->control_window().bind_buttons().at(3)->click();
     h.hook->press("2");  // ends the capture: binds 2 to slot 3 and switches nothing
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.app->current_skin, 6);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 6);
     h.hook->press("4");  // before the hotkeys are back
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.app->current_skin, 6);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 6);
 
     QTest::qWait(120);
     h.hook->press("2");
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.app->current_skin, 3);
-    EXPECT_EQ(h.app->size, 50);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 3);
+    EXPECT_EQ(h.app->crosshair().size(), 50);
 }
 
 TEST(Hotkeys, ChangeNothingWhileTheSwitchIsOffAndComeBackWithoutReRegistering) {
     AppHarness h;
-    h.app->visibility_switch->click();
-    ASSERT_FALSE(h.app->overlay_visible);
+    h.app->control_window().visibility_switch()->click();
+    ASSERT_FALSE(h.app->crosshair().switched_on());
     const auto before = h.hook->registered().hotkeys;
     h.hook->press("3");
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.app->current_skin, 1);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
     EXPECT_EQ(h.hook->registered().hotkeys, before);
 
-    h.app->visibility_switch->click();
+    h.app->control_window().visibility_switch()->click();
     h.hook->press("3");
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.app->current_skin, 3);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 3);
 }
 
 TEST(Hotkeys, AKeyOfTwoSlotsSwitchesForBothAndAnUnknownNameIsSkipped) {
@@ -218,35 +222,40 @@ TEST(Hotkeys, AKeyOfTwoSlotsSwitchesForBothAndAnUnknownNameIsSkipped) {
     live.keybinds.set(3, QStringLiteral("mouse 4"));
     AppHarness h(config_of({{"Default", live}}));
     EXPECT_EQ(h.hook->registered().hotkeys, (std::vector<std::string>{"1", "1"}));
-    EXPECT_EQ(h.app->bind_buttons.at(3)->text(), "[MOUSE 4]");
+    EXPECT_EQ(h.app->control_window().bind_buttons().at(3)->text(), "[MOUSE 4]");
     h.app->change_skin(3);
     h.hook->press("1");
     // Both changes were posted, in the map's order: slot 1, then slot 2.
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.app->current_skin, 2);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 2);
 }
 
 // The switch can change without a click: the keyboard, an accessibility action, any caller.
 // The overlay and the flag the hook reads follow its state every time.
 TEST(VisibilitySwitch, TheOverlayFollowsTheSwitchHoweverItChanges) {
     AppHarness h;
-    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(h.app->visibility_switch);
+    QAccessibleInterface* a11y =
+        QAccessible::queryAccessibleInterface(h.app->control_window().visibility_switch());
     ASSERT_NE(a11y, nullptr);
     ASSERT_NE(a11y->actionInterface(), nullptr);
     const std::vector<std::pair<const char*, std::function<void()>>> ways{
         {"accessibility toggle",
          [&] { a11y->actionInterface()->doAction(QAccessibleActionInterface::toggleAction()); }},
-        {"toggle()", [&] { h.app->visibility_switch->toggle(); }},
-        {"setChecked", [&] { h.app->visibility_switch->setChecked(!h.app->overlay_visible); }},
-        {"click", [&] { h.app->visibility_switch->click(); }},
+        {"toggle()", [&] { h.app->control_window().visibility_switch()->toggle(); }},
+        {"setChecked",
+         [&] {
+             h.app->control_window().visibility_switch()->setChecked(
+                 !h.app->crosshair().switched_on());
+         }},
+        {"click", [&] { h.app->control_window().visibility_switch()->click(); }},
     };
     for (const auto& [name, flip] : ways) {
         for (int round = 0; round < 2; ++round) {
             flip();
-            const bool on = h.app->visibility_switch->isChecked();
+            const bool on = h.app->control_window().visibility_switch()->isChecked();
             EXPECT_EQ(round == 0, !on) << name;
-            EXPECT_EQ(h.app->overlay->isVisible(), on) << name;
-            EXPECT_EQ(h.app->overlay_visible, on) << name;
+            EXPECT_EQ(h.app->crosshair().window().isVisible(), on) << name;
+            EXPECT_EQ(h.app->crosshair().switched_on(), on) << name;
             EXPECT_EQ(a11y->state().checked, on) << name;
         }
     }
@@ -311,14 +320,15 @@ TEST_P(TypingInAField, SwitchesNothingUntilTheFocusLeavesIt) {
         h.hook->press(key);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(h.app->current_skin, 1) << "a key typed into " << GetParam().name << " switched";
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1)
+        << "a key typed into " << GetParam().name << " switched";
 
     dialog->close();
     h.root.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !accepts_typing(QApplication::focusWidget()); }));
     h.hook->press("3");
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.app->current_skin, 3) << "the key does not act again after the field";
+    EXPECT_EQ(h.app->crosshair().current_slot(), 3) << "the key does not act again after the field";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, TypingInAField, testing::ValuesIn(text_fields));

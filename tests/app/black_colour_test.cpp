@@ -23,10 +23,10 @@ TEST(BlackColour, EveryBuiltinSkinShowsInTheDarkestVisibleColourAndTheProfileKee
         << button->toolTip().toStdString();
     h.dialogs->colour_answers.push_back(QColor(0, 0, 0));
     button->click();
-    EXPECT_EQ(h.app->live.color, "#000000");
+    EXPECT_EQ(h.app->session().live().color, "#000000");
     for (SlotNumber skin = 1; skin <= builtin_skin_count; ++skin) {
         h.app->change_skin(skin);
-        const QImage& frame = h.app->overlay->frame();
+        const QImage& frame = h.app->crosshair().window().frame();
         int shown = 0;
         for (int y = 0; y < frame.height(); ++y) {
             for (int x = 0; x < frame.width(); ++x) {

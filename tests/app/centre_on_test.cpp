@@ -29,7 +29,7 @@ QString centre_on_disk(const AppHarness& h) {
 
 QComboBox* centre_menu(AppHarness& h) {
     h.app->open_settings();
-    return h.app->settings_window ? h.app->settings_window->centre_on() : nullptr;
+    return h.app->settings_window() ? h.app->settings_window()->centre_on() : nullptr;
 }
 
 QStringList items_of(const QComboBox& menu) {
@@ -48,7 +48,7 @@ void choose(QComboBox& menu, const QString& text) {
 
 /// The crosshair's centre in the screens' pixels.
 QPoint overlay_centre_point(const AppHarness& h) {
-    const QRect g = h.app->overlay->device_geometry();
+    const QRect g = h.app->crosshair().window().device_geometry();
     return g.topLeft() + QPoint(g.width() / 2, g.height() / 2);
 }
 
@@ -64,7 +64,8 @@ TEST(CentreOn, TheMenuListsEveryScreenAndEachChoiceMovesTheCrosshair) {
     EXPECT_EQ(menu->accessibleName(), QStringLiteral("Center on"));
     EXPECT_EQ(items_of(*menu), (QStringList{"Primary screen", "DP-1", "HDMI-1", "Active window"}));
     EXPECT_EQ(menu->currentText(), QStringLiteral("Primary screen"));
-    EXPECT_EQ(h.app->overlay->device_geometry(), QRect(935, 515, 50, 50)) << "as it always was";
+    EXPECT_EQ(h.app->crosshair().window().device_geometry(), QRect(935, 515, 50, 50))
+        << "as it always was";
     EXPECT_EQ(h.active_window->starts, 0) << "followed the active window without being asked";
 
     struct Step {
@@ -134,7 +135,7 @@ TEST(CentreOn, TheActiveWindowIsFollowedWithThePlayersNudge) {
     }
 
     // Three pixels right and five up, with the arrow keys.
-    h.app->move_btn->click();
+    h.app->control_window().move_button()->click();
     for (int i = 0; i < 3; ++i) QTest::keyClick(&h.root, Qt::Key_Right);
     QTest::keyClick(&h.root, Qt::Key_Up, Qt::ShiftModifier);
     const QPoint nudge(3, -5);
@@ -142,7 +143,7 @@ TEST(CentreOn, TheActiveWindowIsFollowedWithThePlayersNudge) {
     h.active_window->set_window(QRect(100, 200, 800, 600));
     EXPECT_EQ(overlay_centre_point(h), QPoint(500, 500) + nudge) << "the nudge did not follow";
     h.app->change_skin(6);
-    EXPECT_EQ(h.app->overlay->device_geometry(),
+    EXPECT_EQ(h.app->crosshair().window().device_geometry(),
               QRect(QPoint(500, 500) + nudge - QPoint(100, 100), QSize(200, 200)));
     h.app->change_skin(1);
 

@@ -39,7 +39,7 @@ QStringList captions_top_down(QWidget& root, QWidget* list) {
 
 TEST(ControlWindow, StacksItsWidgetsInOrder) {
     AppHarness h;
-    const QStringList captions = captions_top_down(h.root, h.app->skin_list_frame);
+    const QStringList captions = captions_top_down(h.root, h.app->control_window().slot_list());
     // The settings button sits beside the title, at the window's top right.
     const QStringList expected{"⚙",
                                "TRELVO CROSSHAIR",
@@ -52,34 +52,34 @@ TEST(ControlWindow, StacksItsWidgetsInOrder) {
                                "MOVE CROSSHAIR: OFF",
                                "💾 SAVE ALL PROFILES",
                                "ℹ️ How Keybinds Work"};
-    EXPECT_GT(h.app->settings_btn->x(), 480 - 50);
+    EXPECT_GT(h.app->control_window().settings_button()->x(), 480 - 50);
     ASSERT_GE(captions.size(), expected.size() + 1);
     EXPECT_EQ(captions.mid(0, expected.size()), expected);
     // The credit line closes the window at its bottom edge.
     auto* credit = h.root.findChildren<QLabel*>().back();
     EXPECT_EQ(captions.back(), credit->text());
     EXPECT_GT(credit->mapTo(&h.root, QPoint(0, 0)).y(), 880 - 60);
-    EXPECT_EQ(h.app->skin_list_frame->size(), QSize(420, 280));
-    EXPECT_EQ(h.app->add_slot_btn->size(), QSize(400, 35));
-    EXPECT_EQ(h.app->move_btn->size(), QSize(400, 45));
-    EXPECT_EQ(h.app->profile_dropdown->currentText(), "Default");
+    EXPECT_EQ(h.app->control_window().slot_list()->size(), QSize(420, 280));
+    EXPECT_EQ(h.app->control_window().add_slot_button()->size(), QSize(400, 35));
+    EXPECT_EQ(h.app->control_window().move_button()->size(), QSize(400, 45));
+    EXPECT_EQ(h.app->control_window().profile_menu()->currentText(), "Default");
 }
 
 TEST(ControlWindow, TheVisibilitySwitchStartsOnWithAGreenTrack) {
     AppHarness h;
-    EXPECT_TRUE(h.app->visibility_switch->isChecked());
-    EXPECT_EQ(h.app->visibility_switch->track_colour(), QColor("#00aa00"));
-    h.app->visibility_switch->click();
-    EXPECT_NE(h.app->visibility_switch->track_colour(), QColor("#00aa00"));
+    EXPECT_TRUE(h.app->control_window().visibility_switch()->isChecked());
+    EXPECT_EQ(h.app->control_window().visibility_switch()->track_colour(), QColor("#00aa00"));
+    h.app->control_window().visibility_switch()->click();
+    EXPECT_NE(h.app->control_window().visibility_switch()->track_colour(), QColor("#00aa00"));
 }
 
 TEST(ChooseColor, APickedColourIsStoredAsTheDialogGivesItAndRedraws) {
     AppHarness h(config_of({{"Default", live_with({1, 6}, {6})}}));
     h.dialogs->colour_answers.push_back(QColor(255, 0, 0));
-    h.app->color_btn->click();
+    h.app->control_window().colour_button()->click();
     ASSERT_EQ(h.dialogs->colour_requests.size(), 1u);
     EXPECT_EQ(h.dialogs->colour_requests[0].title, "Choose Global Color");
-    EXPECT_EQ(h.app->live.color, "#ff0000");
+    EXPECT_EQ(h.app->session().live().color, "#ff0000");
     EXPECT_EQ(h.overlay_centre(), qRgb(255, 0, 0));
     EXPECT_EQ(h.root.focusWidget(), &h.root);
     // Custom images keep the colours they were composed with.
@@ -91,35 +91,35 @@ TEST(ChooseColor, OpensAtTheCurrentColourSoThatOkAtOnceChangesNothing) {
     AppHarness h;
     // OK at once gives back the colour the dialog opened at, in its own form.
     h.dialogs->colour_answers.push_back(QColor("#00FF00"));
-    h.app->color_btn->click();
+    h.app->control_window().colour_button()->click();
     ASSERT_EQ(h.dialogs->colour_initials.size(), 1u);
     EXPECT_EQ(h.dialogs->colour_initials[0], QColor("#00FF00"));
-    EXPECT_EQ(h.app->live.color, "#00FF00");
+    EXPECT_EQ(h.app->session().live().color, "#00FF00");
     EXPECT_EQ(h.overlay_centre(), QColor("#00FF00").rgb());
 
     h.dialogs->colour_answers.push_back(QColor(255, 0, 0));
-    h.app->color_btn->click();
+    h.app->control_window().colour_button()->click();
     h.dialogs->colour_answers.push_back(std::nullopt);
-    h.app->color_btn->click();
+    h.app->control_window().colour_button()->click();
     EXPECT_EQ(h.dialogs->colour_initials[2], QColor(255, 0, 0));
 }
 
 TEST(ChooseColor, CancellingKeepsTheColourAndTheArrowKeys) {
     AppHarness h;
-    h.app->move_btn->click();
+    h.app->control_window().move_button()->click();
     h.dialogs->colour_answers.push_back(std::nullopt);
-    h.app->color_btn->click();
-    EXPECT_EQ(h.app->live.color, "#00FF00");
+    h.app->control_window().colour_button()->click();
+    EXPECT_EQ(h.app->session().live().color, "#00FF00");
     EXPECT_EQ(h.overlay_centre(), QColor("#00FF00").rgb());
     EXPECT_EQ(h.root.focusWidget(), &h.root);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(h.app->y, 516);
+    EXPECT_EQ(h.app->crosshair().y(), 516);
 }
 
 TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
     AppHarness h;
-    h.app->help_btn->click();
-    QWidget* help = h.app->help_window;
+    h.app->control_window().help_button()->click();
+    QWidget* help = h.app->help_window();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), "Help");
     // 260 high as laid out, taller only as far as the folder line needs.
@@ -144,17 +144,18 @@ TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
     }
 
     // A click that the window system delivers to the control window is held back.
-    const QPoint add = h.app->add_slot_btn->mapTo(&h.root, h.app->add_slot_btn->rect().center());
+    const QPoint add = h.app->control_window().add_slot_button()->mapTo(
+        &h.root, h.app->control_window().add_slot_button()->rect().center());
     QTest::mouseClick(h.root.windowHandle(), Qt::LeftButton, {}, add);
-    EXPECT_EQ(h.app->live.active_slots.size(), 6u);
+    EXPECT_EQ(h.app->session().live().active_slots.size(), 6u);
 
     auto* ok = help->findChild<QPushButton*>();
     ASSERT_EQ(ok->text(), "Got it!");
     ok->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(h.app->help_window, nullptr);
+    EXPECT_EQ(h.app->help_window(), nullptr);
     QTest::mouseClick(h.root.windowHandle(), Qt::LeftButton, {}, add);
-    EXPECT_EQ(h.app->live.active_slots.size(), 7u);
+    EXPECT_EQ(h.app->session().live().active_slots.size(), 7u);
 }
 
 TEST(HelpWindow, ALongFolderLosesItsMiddleAndTheTooltipKeepsItWhole) {
@@ -177,19 +178,20 @@ TEST(HelpWindow, ALongFolderLosesItsMiddleAndTheTooltipKeepsItWhole) {
 
 TEST(SaveAllProfiles, AFirstSaveWritesTheDefaultFileWithoutAsking) {
     AppHarness h;
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     EXPECT_TRUE(h.dialogs->questions.empty());
     EXPECT_TRUE(h.dialogs->errors.empty());
     EXPECT_EQ(
         h.config_bytes(),
         R"({"current_profile": "Default", "profiles": {"Default": {"active_slots": [1, 2, 3, 4, 5, 6], "keybinds": {"1": "1", "2": "2", "3": "3", "4": "4", "5": "5", "6": "6"}, "color": "#00FF00", "images": {}}}})");
-    EXPECT_EQ(h.app->save_btn->text(), "✅ ALL SAVED TO FOLDER!");
-    EXPECT_TRUE(h.app->save_btn->styleSheet().contains("#00aa00"));
+    EXPECT_EQ(h.app->control_window().save_button()->text(), "✅ ALL SAVED TO FOLDER!");
+    EXPECT_TRUE(h.app->control_window().save_button()->styleSheet().contains("#00aa00"));
     // The confirmation goes back after 2000 ms, not before.
     QTest::qWait(1500);
-    EXPECT_EQ(h.app->save_btn->text(), "✅ ALL SAVED TO FOLDER!");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->save_btn->text() == "💾 SAVE ALL PROFILES"; }));
-    EXPECT_TRUE(h.app->save_btn->styleSheet().contains("#006600"));
+    EXPECT_EQ(h.app->control_window().save_button()->text(), "✅ ALL SAVED TO FOLDER!");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return h.app->control_window().save_button()->text() == "💾 SAVE ALL PROFILES"; }));
+    EXPECT_TRUE(h.app->control_window().save_button()->styleSheet().contains("#006600"));
 }
 
 QByteArray file_bytes(const QString& path) {
@@ -203,7 +205,7 @@ TEST(SaveAllProfiles, AFileThatWasNotReadIsKeptBesideTheNewOne) {
     const QByteArray unread = R"({"current_profile": "Pro", "profiles": {"Pro": )";
     AppHarness h(unread);
     h.dialogs->yes_no_answers = {true, true};
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     ASSERT_EQ(h.dialogs->questions.size(), 1u);
     // A file that is kept is not deleted: the question never says both.
     EXPECT_TRUE(h.dialogs->questions[0].text.endsWith(
@@ -214,7 +216,7 @@ TEST(SaveAllProfiles, AFileThatWasNotReadIsKeptBesideTheNewOne) {
     EXPECT_TRUE(h.dialogs->errors.empty());
     EXPECT_EQ(file_bytes(h.dir.filePath("trelvo_config.json.bak")), unread);
     EXPECT_TRUE(h.config_bytes().startsWith(R"({"current_profile": "Default")"));
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     ASSERT_EQ(h.dialogs->questions.size(), 2u);
     EXPECT_FALSE(h.dialogs->questions[1].text.contains("kept as"));
     EXPECT_TRUE(h.dialogs->questions[1].text.endsWith(
@@ -225,22 +227,22 @@ TEST(SaveAllProfiles, AFileThatWasNotReadIsKeptBesideTheNewOne) {
 TEST(SaveAllProfiles, AsksBeforeOverwritingAndNoLeavesFileAndTableAlone) {
     AppHarness h(config_of({{"Default", live_with({1, 2})}}));
     const QByteArray before = h.config_bytes();
-    const Profile record_before = *h.app->profiles.find("Default");
-    h.app->add_slot_btn->click();
+    const Profile record_before = *h.app->session().profiles().find("Default");
+    h.app->control_window().add_slot_button()->click();
 
     h.dialogs->yes_no_answers.push_back(false);
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     ASSERT_EQ(h.dialogs->questions.size(), 1u);
     EXPECT_EQ(h.dialogs->questions[0].title, "Overwrite Save?");
     EXPECT_EQ(h.dialogs->questions[0].text,
               "A save file already exists in this directory:\n" + h.dir.path() +
                   "\n\nDo you want to override and delete the old save file?");
     EXPECT_EQ(h.config_bytes(), before);
-    EXPECT_EQ(*h.app->profiles.find("Default"), record_before);
-    EXPECT_EQ(h.app->save_btn->text(), "💾 SAVE ALL PROFILES");
+    EXPECT_EQ(*h.app->session().profiles().find("Default"), record_before);
+    EXPECT_EQ(h.app->control_window().save_button()->text(), "💾 SAVE ALL PROFILES");
 
     h.dialogs->yes_no_answers.push_back(true);
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     EXPECT_NE(h.config_bytes(), before);
     EXPECT_TRUE(h.config_bytes().contains(R"("active_slots": [1, 2, 3])"));
 }
@@ -249,16 +251,16 @@ TEST(SaveAllProfiles, AFailedWriteShowsTheErrorAndKeepsTheLiveStateWrittenBack) 
     AppHarness h;
     // A folder where the file should be: the write cannot replace it.
     ASSERT_TRUE(QDir(h.dir.path()).mkdir("trelvo_config.json"));
-    h.app->add_slot_btn->click();
+    h.app->control_window().add_slot_button()->click();
     h.dialogs->yes_no_answers.push_back(true);
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
     EXPECT_EQ(h.dialogs->errors[0].title, "Save Error");
     EXPECT_TRUE(h.dialogs->errors[0].text.startsWith("Failed to save configuration.\nError: "));
     EXPECT_GT(h.dialogs->errors[0].text.size(),
               QString("Failed to save configuration.\nError: ").size());
-    EXPECT_EQ(h.app->save_btn->text(), "💾 SAVE ALL PROFILES");
-    EXPECT_EQ(h.app->profiles.find("Default")->json()["active_slots"].size(), 7u);
+    EXPECT_EQ(h.app->control_window().save_button()->text(), "💾 SAVE ALL PROFILES");
+    EXPECT_EQ(h.app->session().profiles().find("Default")->json()["active_slots"].size(), 7u);
 }
 
 // A link in the configuration file's place: the question names it and its target, the save
@@ -283,7 +285,7 @@ TEST_P(LinkedConfig, IsNamedInTheQuestionAndReplacedWithoutTouchingItsTarget) {
     ASSERT_TRUE(planted);
     const QString path = h.dir.filePath("trelvo_config.json");
     h.dialogs->yes_no_answers = {true};
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
 
     ASSERT_EQ(h.dialogs->questions.size(), 1u);
     const QString question = h.dialogs->questions[0].text;
@@ -319,24 +321,24 @@ TEST(SaveAllProfiles, AFolderOthersMayWriteInIsNeverWrittenTo) {
         "Every user of this computer may write in the folder /x, so your "
         "profiles and settings are not saved in it.";
     AppHarness h({}, source_resources(), {}, why);
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
     EXPECT_EQ(h.dialogs->errors[0].text, "Failed to save configuration.\nError: " + why);
     EXPECT_TRUE(h.dialogs->questions.empty());
-    h.app->settings_btn->click();
-    ASSERT_NE(h.app->settings_window.data(), nullptr);
-    h.app->settings_window->outline()->click();
-    EXPECT_TRUE(h.app->settings_window->status()->text().contains(why))
-        << h.app->settings_window->status()->text().toStdString();
+    h.app->control_window().settings_button()->click();
+    ASSERT_NE(h.app->settings_window().data(), nullptr);
+    h.app->settings_window()->outline()->click();
+    EXPECT_TRUE(h.app->settings_window()->status()->text().contains(why))
+        << h.app->settings_window()->status()->text().toStdString();
     EXPECT_TRUE(QDir(h.dir.path()).isEmpty());
-    h.app->settings_window->close();
+    h.app->settings_window()->close();
 
-    h.app->help_btn->click();
-    ASSERT_NE(h.app->help_window, nullptr);
-    const auto* note = h.app->help_window->findChild<QLabel*>("help_files_note");
+    h.app->control_window().help_button()->click();
+    ASSERT_NE(h.app->help_window(), nullptr);
+    const auto* note = h.app->help_window()->findChild<QLabel*>("help_files_note");
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), why);
-    h.app->help_window->close();
+    h.app->help_window()->close();
 }
 
 }  // namespace

@@ -15,14 +15,14 @@ const QString not_valid = "Failed to import: This does not look like a valid TRV
 
 QStringList menu_names(const AppHarness& h) {
     QStringList out;
-    for (int i = 0; i < h.app->profile_dropdown->count(); ++i)
-        out << h.app->profile_dropdown->itemText(i);
+    for (int i = 0; i < h.app->control_window().profile_menu()->count(); ++i)
+        out << h.app->control_window().profile_menu()->itemText(i);
     return out;
 }
 
 QStringList table_names(const AppHarness& h) {
     QStringList out;
-    for (const auto& entry : h.app->profiles) out << entry.first;
+    for (const auto& entry : h.app->session().profiles()) out << entry.first;
     return out;
 }
 
@@ -57,18 +57,18 @@ struct Snapshot {
 
 Snapshot snapshot(const AppHarness& h) {
     const CrosshairApp& a = *h.app;
-    return {a.profiles,
+    return {a.session().profiles(),
             menu_names(h),
-            a.profile_dropdown->shown_name(),
-            a.current_profile_name,
-            a.live.active_slots,
-            a.live.keybinds,
-            a.live.color,
-            a.live.custom_raw_images,
-            a.row_frames,
-            a.current_skin,
-            a.overlay->geometry(),
-            a.overlay->frame()};
+            a.control_window().profile_menu()->shown_name(),
+            a.session().current_name(),
+            a.session().live().active_slots,
+            a.session().live().keybinds,
+            a.session().live().color,
+            a.session().live().custom_raw_images,
+            a.control_window().rows(),
+            a.crosshair().current_slot(),
+            a.crosshair().window().geometry(),
+            a.crosshair().window().frame()};
 }
 
 void import_file(AppHarness& h, const QString& path, std::optional<QString> name) {
@@ -80,7 +80,7 @@ void import_file(AppHarness& h, const QString& path, std::optional<QString> name
 QString export_file(AppHarness& h, const QString& file_name) {
     const QString path = h.dir.filePath(file_name);
     h.dialogs->save_answers.push_back(path);
-    h.app->export_btn->click();
+    h.app->control_window().export_button()->click();
     return path;
 }
 
@@ -107,7 +107,7 @@ LiveState mine() {
 
 TEST(ExportProfile, ThenImportGivesTheSameSlotsBindsColourAndImages) {
     AppHarness h(config_of({{"Mine", mine()}}));
-    const LiveState original = h.app->live;
+    const LiveState original = h.app->session().live();
     const QString path = export_file(h, "mine.trv");
     ASSERT_EQ(h.dialogs->save_requests.size(), 1u);
     EXPECT_EQ(h.dialogs->save_requests[0].initial, "Mine.trv");
@@ -119,9 +119,9 @@ TEST(ExportProfile, ThenImportGivesTheSameSlotsBindsColourAndImages) {
     EXPECT_TRUE(h.dialogs->errors.empty());
 
     // What the player does afterwards stays with "Mine", not with the file.
-    h.app->add_slot_btn->click();
+    h.app->control_window().add_slot_button()->click();
     h.dialogs->colour_answers.push_back(QColor("#0000ff"));
-    h.app->color_btn->click();
+    h.app->control_window().colour_button()->click();
     h.app->change_skin(7);
     import_file(h, path, "Mine");
 
@@ -135,22 +135,22 @@ TEST(ExportProfile, ThenImportGivesTheSameSlotsBindsColourAndImages) {
     EXPECT_EQ(h.dialogs->infos[1].title, "Import Success");
     EXPECT_EQ(h.dialogs->infos[1].text, "Profile 'Mine (Imported)' imported and equipped!");
 
-    EXPECT_EQ(h.app->current_profile_name, "Mine (Imported)");
+    EXPECT_EQ(h.app->session().current_name(), "Mine (Imported)");
     EXPECT_EQ(menu_names(h), (QStringList{"Mine", "Mine (Imported)"}));
-    EXPECT_EQ(h.app->profile_dropdown->shown_name(), "Mine (Imported)");
-    EXPECT_EQ(h.app->live.active_slots, original.active_slots);
-    EXPECT_EQ(h.app->live.keybinds, original.keybinds);
-    EXPECT_EQ(h.app->live.color, "#ab12cd");
-    expect_same_pixels(h.app->live.custom_raw_images, original.custom_raw_images);
+    EXPECT_EQ(h.app->control_window().profile_menu()->shown_name(), "Mine (Imported)");
+    EXPECT_EQ(h.app->session().live().active_slots, original.active_slots);
+    EXPECT_EQ(h.app->session().live().keybinds, original.keybinds);
+    EXPECT_EQ(h.app->session().live().color, "#ab12cd");
+    expect_same_pixels(h.app->session().live().custom_raw_images, original.custom_raw_images);
     // Rows rebuilt for the imported slots, slot 1 equipped at 50 pixels in its colour.
-    EXPECT_EQ(h.app->row_frames.size(), 4u);
-    EXPECT_EQ(h.app->add_slot_btn->text(), "+ ADD SLOT (4/15)");
-    EXPECT_EQ(h.app->current_skin, 1);
-    EXPECT_EQ(h.app->overlay->geometry(), QRect(935, 515, 50, 50));
+    EXPECT_EQ(h.app->control_window().rows().size(), 4u);
+    EXPECT_EQ(h.app->control_window().add_slot_button()->text(), "+ ADD SLOT (4/15)");
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
+    EXPECT_EQ(h.app->crosshair().window().geometry(), QRect(935, 515, 50, 50));
     EXPECT_EQ(h.overlay_centre(), QColor("#ab12cd").rgb());
     EXPECT_EQ(h.root.focusWidget(), &h.root);
     // The profile that was left kept what was done to it.
-    const Json left = h.app->profiles.find("Mine")->json();
+    const Json left = h.app->session().profiles().find("Mine")->json();
     EXPECT_EQ(left["active_slots"].size(), 5u);
     EXPECT_EQ(left["color"], "#0000ff");
     EXPECT_TRUE(h.dialogs->all_answers_used());
@@ -160,9 +160,9 @@ TEST(ExportProfile, WritesTheRecordRebuiltFromTheLiveStateWhateverItWasRead) {
     // Members in another order and one more: the record as read.
     AppHarness h(R"({"current_profile": "Pro", "profiles": {"Pro": {"v": 2, "color": "#FF0000", )"
                  R"("images": {}, "keybinds": {"3": "q"}, "active_slots": [3]}}})");
-    ASSERT_EQ(h.app->current_profile_name, "Pro");
+    ASSERT_EQ(h.app->session().current_name(), "Pro");
     const QString path = export_file(h, "pro.trv");
-    const Profile rebuilt = record_from_live_state(h.app->live).value();
+    const Profile rebuilt = record_from_live_state(h.app->session().live()).value();
     EXPECT_EQ(read_text(path).toStdString(), exchange_text("Pro", rebuilt));
     EXPECT_EQ(to_json_text(Json::parse(read_text(path).toStdString())["data"]),
               R"({"active_slots": [3], "keybinds": {"3": "q"}, "color": "#FF0000", "images": {}})");
@@ -171,13 +171,14 @@ TEST(ExportProfile, WritesTheRecordRebuiltFromTheLiveStateWhateverItWasRead) {
 TEST(ExportProfile, CancelledWritesNothingButTheTableIsRefreshed) {
     AppHarness h(R"({"current_profile": "Pro", "profiles": {"Pro": {"v": 2, "color": "#FF0000", )"
                  R"("images": {}, "keybinds": {}, "active_slots": [3]}}})");
-    h.app->add_slot_btn->click();
+    h.app->control_window().add_slot_button()->click();
     h.dialogs->save_answers.push_back(std::nullopt);
-    h.app->export_btn->click();
+    h.app->control_window().export_button()->click();
     EXPECT_TRUE(h.dialogs->infos.empty());
     EXPECT_TRUE(h.dialogs->errors.empty());
     EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files), QStringList{"trelvo_config.json"});
-    EXPECT_EQ(*h.app->profiles.find("Pro"), record_from_live_state(h.app->live).value());
+    EXPECT_EQ(*h.app->session().profiles().find("Pro"),
+              record_from_live_state(h.app->session().live()).value());
 }
 
 TEST(ExportProfile, AHostileProfileNameProposesAFileNameInTheDialogsFolder) {
@@ -213,15 +214,15 @@ TEST(ExportProfile, AFailedWriteShowsTheErrorAndLeavesNoFile) {
 TEST(ImportProfile, DefaultImportedTwiceGetsTwoDistinctNamesAndReplacesNothing) {
     AppHarness h;
     const QString path = export_file(h, "default.trv");
-    const Profile builtin = *h.app->profiles.find("Default");
+    const Profile builtin = *h.app->session().profiles().find("Default");
     import_file(h, path, "Default");
-    EXPECT_EQ(h.app->current_profile_name, "Default (Imported)");
+    EXPECT_EQ(h.app->session().current_name(), "Default (Imported)");
     import_file(h, path, "Default");
-    EXPECT_EQ(h.app->current_profile_name, "Default (Imported 2)");
+    EXPECT_EQ(h.app->session().current_name(), "Default (Imported 2)");
     EXPECT_EQ(table_names(h),
               (QStringList{"Default", "Default (Imported)", "Default (Imported 2)"}));
     EXPECT_EQ(menu_names(h), table_names(h));
-    EXPECT_EQ(*h.app->profiles.find("Default"), builtin);
+    EXPECT_EQ(*h.app->session().profiles().find("Default"), builtin);
     ASSERT_EQ(h.dialogs->infos.size(), 3u);
     EXPECT_EQ(h.dialogs->infos[2].text, "Profile 'Default (Imported 2)' imported and equipped!");
 }
@@ -243,7 +244,7 @@ class RefusedImport : public testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedImport, ShowsWhyAndLeavesEverythingAsItWas) {
     AppHarness h(config_of({{"A", live_with({1, 2, 6}, {6})}, {"B", live_with({1})}}));
     // Live changes not yet written back, and a custom slot equipped.
-    h.app->add_slot_btn->click();
+    h.app->control_window().add_slot_button()->click();
     h.app->change_skin(6);
     const Snapshot before = snapshot(h);
     const QString path = h.dir.filePath("in.trv");
@@ -265,7 +266,7 @@ TEST_P(RefusedImport, ShowsWhyAndLeavesEverythingAsItWas) {
     EXPECT_TRUE(h.dialogs->infos.empty());
     EXPECT_TRUE(snapshot(h) == before);
     EXPECT_EQ(table_names(h), (QStringList{"A", "B"}));
-    EXPECT_EQ(h.app->size, 200);
+    EXPECT_EQ(h.app->crosshair().size(), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,8 +308,10 @@ TEST(ImportProfile, AFailingSwitchTakesTheNewProfileOutOfTableAndMenuAgain) {
     const QString path = export_file(h, "a.trv");
     // A picture that cannot be written back: the switch's first step fails. It replaces the
     // decoded one, whose text therefore goes with it.
-    h.app->live.custom_raw_images.set(6, QImage());
-    h.app->live.custom_image_text.erase(6);
+    h.app->session().edit_live([](LiveState& live) {
+        live.custom_raw_images.set(6, QImage());
+        live.custom_image_text.erase(6);
+    });
     const Snapshot before = snapshot(h);
     import_file(h, path, "New");
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
@@ -323,7 +326,7 @@ TEST(ImportProfile, ACancelledPromptOrAnEmptyNameImportsNothing) {
          {std::optional<QString>(), std::optional(QString())}) {
         AppHarness h;
         const QString path = export_file(h, "d.trv");
-        h.app->add_slot_btn->click();
+        h.app->control_window().add_slot_button()->click();
         const Snapshot before = snapshot(h);
         import_file(h, path, answer);
         EXPECT_EQ(h.dialogs->text_requests.size(), 1u);
@@ -346,9 +349,9 @@ TEST(ImportProfile, ANameOfSpacesIsAcceptedAsItIs) {
     AppHarness h;
     const QString path = export_file(h, "d.trv");
     import_file(h, path, "   ");
-    EXPECT_EQ(h.app->current_profile_name, "   ");
+    EXPECT_EQ(h.app->session().current_name(), "   ");
     EXPECT_EQ(table_names(h), (QStringList{"Default", "   "}));
-    EXPECT_EQ(h.app->profile_dropdown->shown_name(), "   ");
+    EXPECT_EQ(h.app->control_window().profile_menu()->shown_name(), "   ");
 }
 
 TEST(ImportProfile, AFileWithoutANameProposesImportedProfile) {
@@ -357,17 +360,17 @@ TEST(ImportProfile, AFileWithoutANameProposesImportedProfile) {
     write_text(path, R"({"type": "trelvo_full_profile", "data": )" + good_data + "}");
     import_file(h, path, "Imported Profile");
     EXPECT_EQ(h.dialogs->text_requests[0].initial, "Imported Profile");
-    EXPECT_EQ(h.app->current_profile_name, "Imported Profile");
-    EXPECT_EQ(h.app->live.active_slots, std::vector<SlotNumber>{2});
+    EXPECT_EQ(h.app->session().current_name(), "Imported Profile");
+    EXPECT_EQ(h.app->session().live().active_slots, std::vector<SlotNumber>{2});
 }
 
 TEST(EmptyProfileTable, ShowsDefaultSavesItAndImportsBesideIt) {
     AppHarness h(R"({"current_profile": "Default", "profiles": {}})");
-    EXPECT_EQ(h.app->profile_dropdown->shown_name(), "Default");
-    EXPECT_EQ(h.app->add_slot_btn->text(), "+ ADD SLOT (0/15)");
+    EXPECT_EQ(h.app->control_window().profile_menu()->shown_name(), "Default");
+    EXPECT_EQ(h.app->control_window().add_slot_button()->text(), "+ ADD SLOT (0/15)");
 
     h.dialogs->yes_no_answers.push_back(true);
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     EXPECT_EQ(h.config_bytes(),
               R"({"current_profile": "Default", "profiles": {"Default": {"active_slots": [], )"
               R"("keybinds": {}, "color": "#00FF00", "images": {}}}})");
@@ -377,10 +380,10 @@ TEST(EmptyProfileTable, ShowsDefaultSavesItAndImportsBesideIt) {
     const QString path = export_file(other, "d.trv");
     AppHarness fresh(R"({"current_profile": "Default", "profiles": {}})");
     import_file(fresh, path, "Default");
-    EXPECT_EQ(fresh.app->current_profile_name, "Default (Imported)");
+    EXPECT_EQ(fresh.app->session().current_name(), "Default (Imported)");
     EXPECT_EQ(table_names(fresh), (QStringList{"Default", "Default (Imported)"}));
     EXPECT_EQ(menu_names(fresh), table_names(fresh));
-    EXPECT_TRUE(fresh.app->profiles.find("Default")->json()["active_slots"].empty());
+    EXPECT_TRUE(fresh.app->session().profiles().find("Default")->json()["active_slots"].empty());
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ QJsonObject settings_on_disk(const AppHarness& h) {
 
 GamesList* open_games(AppHarness& h) {
     h.app->open_settings();
-    return h.app->settings_window ? h.app->settings_window->findChild<GamesList*>() : nullptr;
+    return h.app->settings_window() ? h.app->settings_window()->findChild<GamesList*>() : nullptr;
 }
 
 TEST(Games, NothingFollowsTheActiveWindowWithoutRules) {
@@ -80,13 +80,13 @@ TEST(Games, NothingFollowsTheActiveWindowWithoutRules) {
     EXPECT_FALSE(h.active_window->started());
     EXPECT_TRUE(list->last_game()->text().contains(QStringLiteral("(r5apex.exe)")));
     list->add_last_game()->click();
-    h.app->settings_window->close();
+    h.app->settings_window()->close();
     QTest::qWait(1);
     EXPECT_TRUE(h.active_window->started());
     GamesList* again = open_games(h);
     ASSERT_EQ(again->remove_buttons().size(), 1u);
     again->remove_buttons().front()->click();
-    h.app->settings_window->close();
+    h.app->settings_window()->close();
     QTest::qWait(1);
     EXPECT_FALSE(h.active_window->started());
 }
@@ -118,11 +118,11 @@ TEST(Games, TheActiveGamesProfileBecomesCurrentAndOtherWindowsHideTheCrosshair) 
         SCOPED_TRACE(s.what);
         h.active_window->set_active(s.window);
         EXPECT_EQ(menu->accessibleName(), QString::fromUtf8(s.profile));
-        EXPECT_EQ(h.app->overlay->isVisible(), s.shown);
+        EXPECT_EQ(h.app->crosshair().window().isVisible(), s.shown);
         EXPECT_EQ(h.overlay_centre(), s.centre);
     }
     // The visibility switch is not what hides it: it stays on, and the file says nothing of it.
-    EXPECT_TRUE(h.app->overlay_visible);
+    EXPECT_TRUE(h.app->crosshair().switched_on());
 }
 
 TEST(Games, AHandPickedProfileStaysUntilAnotherGameAndNothingIsLost) {
@@ -212,7 +212,7 @@ TEST(Games, TheListShowsTheRulesMarksAMissingProfileAndEditsTheFile) {
     list->show_only_in_games()->click();
     EXPECT_FALSE(settings_on_disk(h)["show_only_in_games"].toBool(true));
     h.active_window->set_active(window_of("Navigator"));
-    EXPECT_TRUE(h.app->overlay->isVisible());
+    EXPECT_TRUE(h.app->crosshair().window().isVisible());
 }
 
 TEST(Games, ADamagedProfileOfAGameIsNotMadeCurrentAndNoDialogComesOverTheGame) {
@@ -235,19 +235,19 @@ TEST(Games, ADamagedProfileOfAGameIsNotMadeCurrentAndNoDialogComesOverTheGame) {
 TEST(Games, ShowOnlyInGamesAloneHidesOutsideTheProgramAndNothingSwitches) {
     AppHarness h(two_profiles(), source_resources(), R"({"show_only_in_games": true})");
     h.active_window->set_active(window_of("Navigator"));
-    EXPECT_FALSE(h.app->overlay->isVisible());
+    EXPECT_FALSE(h.app->crosshair().window().isVisible());
     // The visibility switch and aiming still rule when a game would show it.
     h.active_window->set_active(window_of("", ActiveWindow::own));
-    EXPECT_TRUE(h.app->overlay->isVisible());
+    EXPECT_TRUE(h.app->crosshair().window().isVisible());
     auto* visibility = h.root.findChild<SwitchButton*>();
     ASSERT_NE(visibility, nullptr);
     visibility->click();
-    EXPECT_FALSE(h.app->overlay->isVisible());
+    EXPECT_FALSE(h.app->crosshair().window().isVisible());
     h.active_window->set_active(window_of("Navigator"));
     visibility->click();
-    EXPECT_FALSE(h.app->overlay->isVisible()) << "the switch showed it outside a game";
+    EXPECT_FALSE(h.app->crosshair().window().isVisible()) << "the switch showed it outside a game";
     h.active_window->set_active(window_of("", ActiveWindow::own));
-    EXPECT_TRUE(h.app->overlay->isVisible());
+    EXPECT_TRUE(h.app->crosshair().window().isVisible());
     EXPECT_EQ(profile_menu(h)->accessibleName(), QStringLiteral("Default"));
 }
 

@@ -49,26 +49,26 @@ TEST(ImportOffTheUiThread, ShowsItIsWorkingAnswersMeanwhileAndLandsAsBefore) {
     const QString base64 = hand_made_png_base64();
     h.dialogs->open_answers.push_back(exchange_with_image(h.dir.filePath("s.trv"), base64));
     h.dialogs->text_answers.push_back(QStringLiteral("Shared"));
-    h.app->import_btn->click();
+    h.app->control_window().import_button()->click();
     // Nothing can have come back: the event loop has not run since the click.
-    EXPECT_FALSE(h.app->import_btn->isEnabled());
+    EXPECT_FALSE(h.app->control_window().import_button()->isEnabled());
     EXPECT_EQ(h.root.cursor().shape(), Qt::BusyCursor);
     EXPECT_TRUE(h.dialogs->text_requests.empty()) << "the name was asked before the file was read";
     // The window answers meanwhile: a slot can be equipped.
     QPushButton* skin_2 = h.row_button(2, "Skin 2");
     ASSERT_TRUE(skin_2);
     skin_2->click();
-    EXPECT_EQ(h.app->current_skin, 2);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 2);
 
-    ASSERT_TRUE(wait_until_enabled(h.app->import_btn));
+    ASSERT_TRUE(wait_until_enabled(h.app->control_window().import_button()));
     EXPECT_NE(h.root.cursor().shape(), Qt::BusyCursor);
     ASSERT_EQ(h.dialogs->text_requests.size(), 1u);
     EXPECT_EQ(h.dialogs->text_requests[0].initial, "Shared");
     ASSERT_EQ(h.dialogs->infos.size(), 1u);
     EXPECT_EQ(h.dialogs->infos[0].text, "Profile 'Shared' imported and equipped!");
-    EXPECT_EQ(h.app->current_profile_name, "Shared");
-    EXPECT_EQ(h.app->current_skin, 1);
-    const QImage* raw = h.app->live.custom_raw_images.find(6);
+    EXPECT_EQ(h.app->session().current_name(), "Shared");
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
+    const QImage* raw = h.app->session().live().custom_raw_images.find(6);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->size(), QSize(64, 64));
     EXPECT_EQ(raw->pixelColor(10, 20), QColor(40, 80, 0x80));
@@ -77,7 +77,7 @@ TEST(ImportOffTheUiThread, ShowsItIsWorkingAnswersMeanwhileAndLandsAsBefore) {
     ASSERT_FALSE(h.app->switch_profile("Mine"));
     ASSERT_FALSE(h.app->switch_profile("Shared"));
     ASSERT_FALSE(h.app->save_live_state_to_dict());
-    const std::string record = h.app->profiles.find("Shared")->text();
+    const std::string record = h.app->session().profiles().find("Shared")->text();
     EXPECT_NE(record.find("\"6\": \"" + base64.toStdString() + "\""), std::string::npos)
         << record.substr(0, 300);
     EXPECT_TRUE(h.dialogs->errors.empty());
@@ -90,14 +90,14 @@ TEST(ImportOffTheUiThread, ARefusedFileIsReportedOnceTheReadEndsAndChangesNothin
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(R"({"type": "something else"})");
     f.close();
-    const ProfileTable before = h.app->profiles;
+    const ProfileTable before = h.app->session().profiles();
     h.dialogs->open_answers.push_back(path);
-    h.app->import_btn->click();
-    ASSERT_TRUE(wait_until_enabled(h.app->import_btn));
+    h.app->control_window().import_button()->click();
+    ASSERT_TRUE(wait_until_enabled(h.app->control_window().import_button()));
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
     EXPECT_EQ(h.dialogs->errors[0].text,
               "Failed to import: This does not look like a valid TRV profile file.");
-    EXPECT_EQ(h.app->profiles, before);
+    EXPECT_EQ(h.app->session().profiles(), before);
     EXPECT_NE(h.root.cursor().shape(), Qt::BusyCursor);
 }
 

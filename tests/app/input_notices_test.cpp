@@ -49,14 +49,14 @@ TEST(InputNotices, NothingShowsUntilTheHookTellsAndTheLineSaysWhatItTold) {
 
 TEST(InputNotices, TheLineTakesRoomUnderTheTitleOnlyWhileItShows) {
     AppHarness h;
-    QPushButton* add = h.app->add_slot_btn;
+    QPushButton* add = h.app->control_window().add_slot_button();
     const int before = add->mapTo(&h.root, QPoint()).y();
     h.hook->tell(elevated("Game"));
     ASSERT_TRUE(wait_for([&] { return bar(h)->isVisible(); }));
     QApplication::processEvents();
     EXPECT_GT(add->mapTo(&h.root, QPoint()).y(), before);
     EXPECT_LT(bar(h)->mapTo(&h.root, QPoint()).y(),
-              h.app->profile_dropdown->mapTo(&h.root, QPoint()).y());
+              h.app->control_window().profile_menu()->mapTo(&h.root, QPoint()).y());
     bar(h)->dismiss_button()->click();
     QApplication::processEvents();
     EXPECT_EQ(add->mapTo(&h.root, QPoint()).y(), before);
@@ -110,7 +110,7 @@ TEST(InputNotices, TheAimButtonIsAskedForExactlyWhileHidingWhileAimingIsOn) {
     AppHarness h;
     EXPECT_FALSE(h.hook->aim_button_wanted());
     h.app->open_settings();
-    SettingsWindow* window = h.app->settings_window.data();
+    SettingsWindow* window = h.app->settings_window().data();
     ASSERT_NE(window, nullptr);
     for (int choice : {1, 0, 2, 0}) {
         window->hide_while_aiming()->setCurrentIndex(choice);

@@ -66,7 +66,7 @@ TEST_P(CaptureTakeOver, TheLastCaptureStartedTakesTheKeyAndTheOthersKeepTheirs) 
     const auto button = [&](const std::string& name) -> QPushButton* {
         if (name == "pause") return window->pause_key();
         if (name == "visibility") return window->visibility_key();
-        return h.app->bind_buttons.at(std::stoi(name.substr(5)));
+        return h.app->control_window().bind_buttons().at(std::stoi(name.substr(5)));
     };
     for (const char* click : c.clicks) button(click)->click();
     for (const char* name : {"bind 2", "bind 5", "pause", "visibility"}) {
@@ -124,27 +124,28 @@ TEST(VisibilityKey, IsCapturedInTheSettingsWindowAndFlipsTheSwitchFromTheHooksTh
     // Off and on again, as a click does: the overlay follows, bound keys wait while it is off.
     h.hook->press("f9");
     EXPECT_TRUE(wait_for([&] { return !visible->isChecked(); }));
-    EXPECT_FALSE(h.app->overlay->isVisible());
+    EXPECT_FALSE(h.app->crosshair().window().isVisible());
     h.hook->press("3");
     settle();
-    EXPECT_EQ(h.app->current_skin, 1);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
     h.hook->press("f9");
     EXPECT_TRUE(wait_for([&] { return visible->isChecked(); }));
-    EXPECT_TRUE(h.app->overlay->isVisible());
+    EXPECT_TRUE(h.app->crosshair().window().isVisible());
     h.hook->press("3");
-    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 3; }));
+    EXPECT_TRUE(wait_for([&] { return h.app->crosshair().current_slot() == 3; }));
 
     // A slot bound to it no longer switches on it.
-    h.app->bind_buttons.at(2)->click();
+    h.app->control_window().bind_buttons().at(2)->click();
     h.hook->press("f9");
-    EXPECT_TRUE(wait_for([&] { return h.app->bind_buttons.at(2)->text() == "[F9]"; }));
+    EXPECT_TRUE(
+        wait_for([&] { return h.app->control_window().bind_buttons().at(2)->text() == "[F9]"; }));
     EXPECT_TRUE(visible->isChecked()) << "a capture's key flips nothing";
     settle();
     h.hook->press("f9");
     EXPECT_TRUE(wait_for([&] { return !visible->isChecked(); }));
     h.hook->press("f9");
     EXPECT_TRUE(wait_for([&] { return visible->isChecked(); }));
-    EXPECT_EQ(h.app->current_skin, 3);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 3);
 
     // Held back with the bound keys while the player types into the game's chat.
     ASSERT_EQ(h.app->settings().set_pause_key(QStringLiteral("t")), std::nullopt);
@@ -175,9 +176,9 @@ TEST(VisibilityKey, FromTheFileItActsAtTheStartWithoutTheWindow) {
     ASSERT_NE(visible, nullptr);
     h.hook->press("num *");
     EXPECT_TRUE(wait_for([&] { return !visible->isChecked(); }));
-    EXPECT_FALSE(h.app->overlay_visible);
-    EXPECT_FALSE(h.app->overlay->isVisible());
-    EXPECT_TRUE(h.app->settings_window.isNull());
+    EXPECT_FALSE(h.app->crosshair().switched_on());
+    EXPECT_FALSE(h.app->crosshair().window().isVisible());
+    EXPECT_TRUE(h.app->settings_window().isNull());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ QColor face_colour(OptionMenu& menu) {
 
 TEST(OptionMenuLook, IsTheDefaultHeightAndShowsADropDownArrow) {
     AppHarness h;
-    OptionMenu& menu = *h.app->profile_dropdown;
+    OptionMenu& menu = *h.app->control_window().profile_menu();
     EXPECT_EQ(menu.height(), theme::default_widget_height);
     const QRect arrow = arrow_field(menu);
     ASSERT_FALSE(arrow.isEmpty());
@@ -70,9 +70,9 @@ TEST(OptionMenuLook, IsTheDefaultHeightAndShowsADropDownArrow) {
 TEST(OptionMenuLook, TheLayerMenuLooksLikeTheProfileMenu) {
     AppHarness h;
     h.app->open_crosshair_studio(6);
-    ASSERT_TRUE(h.app->studio_window);
-    OptionMenu& layers = *h.app->studio_window->layer_menu();
-    OptionMenu& profiles = *h.app->profile_dropdown;
+    ASSERT_TRUE(h.app->studio_window());
+    OptionMenu& layers = *h.app->studio_window()->layer_menu();
+    OptionMenu& profiles = *h.app->control_window().profile_menu();
     const QRect arrow = arrow_field(layers);
     ASSERT_FALSE(arrow.isEmpty());
     EXPECT_GE(text_pixels(layers, arrow), 6) << "no arrow drawn in the drop-down field";
@@ -84,7 +84,7 @@ TEST(OptionMenuLook, TheLayerMenuLooksLikeTheProfileMenu) {
 
 TEST(OptionMenuLook, AnEmptyProfileTableShowsDefault) {
     AppHarness h(R"({"current_profile": "Default", "profiles": {}})");
-    OptionMenu& menu = *h.app->profile_dropdown;
+    OptionMenu& menu = *h.app->control_window().profile_menu();
     EXPECT_EQ(menu.count(), 0);
     EXPECT_EQ(menu.shown_name(), "Default");
     // What is painted is what is announced.
@@ -94,13 +94,14 @@ TEST(OptionMenuLook, AnEmptyProfileTableShowsDefault) {
     const QRect label(0, 0, arrow_field(menu).left(), menu.height());
     // As many text pixels as a menu that lists the name and shows it.
     AppHarness listed;
-    EXPECT_EQ(text_pixels(menu, label), text_pixels(*listed.app->profile_dropdown, label));
+    EXPECT_EQ(text_pixels(menu, label),
+              text_pixels(*listed.app->control_window().profile_menu(), label));
     EXPECT_GE(text_pixels(menu, label), 20);
 }
 
 TEST(OptionMenuLook, DropsItsHoverColourOnceAPickTakesThePointerAway) {
     AppHarness h(config_of({{"A", live_with({1})}, {"B", live_with({1, 2})}}));
-    OptionMenu& menu = *h.app->profile_dropdown;
+    OptionMenu& menu = *h.app->control_window().profile_menu();
     const QColor normal = face_colour(menu);
     QTest::mouseMove(&menu, menu.rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.underMouse(); }));
@@ -115,7 +116,7 @@ TEST(OptionMenuLook, DropsItsHoverColourOnceAPickTakesThePointerAway) {
     QCursor::setPos(list->viewport()->mapToGlobal(item));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->window()->isVisible(); }));
-    EXPECT_EQ(h.app->current_profile_name, "B");
+    EXPECT_EQ(h.app->session().current_name(), "B");
     ASSERT_FALSE(menu.rect().contains(menu.mapFromGlobal(QCursor::pos())));
     EXPECT_FALSE(menu.underMouse());
     EXPECT_TRUE(near(face_colour(menu), normal, 4)) << face_colour(menu).name().toStdString();
@@ -123,12 +124,12 @@ TEST(OptionMenuLook, DropsItsHoverColourOnceAPickTakesThePointerAway) {
 
 TEST(HelpWindowLook, GotItHasTheDefaultHeight) {
     AppHarness h;
-    h.app->help_btn->click();
-    auto* ok = h.app->help_window->findChild<QPushButton*>();
+    h.app->control_window().help_button()->click();
+    auto* ok = h.app->help_window()->findChild<QPushButton*>();
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->size(), QSize(120, theme::default_widget_height));
     EXPECT_GE(ok->height(), ok->fontMetrics().height() + 8) << "the text touches the edges";
-    h.app->help_window->close();
+    h.app->help_window()->close();
 }
 
 }  // namespace
@@ -179,11 +180,11 @@ TEST_P(LabelLook, IsPaintedInTheColourOfTheLayout) {
     AppHarness h(config_of({{"Default", live_with({1, 2, 3, 4, 5, 6})}}));
     QWidget* window = &h.root;
     if (std::string(c.window) == "help") {
-        h.app->help_btn->click();
-        window = h.app->help_window;
+        h.app->control_window().help_button()->click();
+        window = h.app->help_window();
     } else if (std::string(c.window) == "studio") {
         h.row_button(6, "🎨 Studio")->click();
-        window = h.app->studio_window;
+        window = h.app->studio_window();
     }
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -211,7 +212,7 @@ TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
                                                  {4, "[PRINT SCREEN]"},
                                                  {5, "[5]"}};
     for (const auto& [slot, caption] : captions) {
-        BindButton& b = *h.app->bind_buttons.at(slot);
+        BindButton& b = *h.app->control_window().bind_buttons().at(slot);
         EXPECT_EQ(b.text(), caption);
         EXPECT_EQ(b.toolTip(), caption);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&b);
@@ -237,7 +238,7 @@ TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
     }
     // A short name keeps the row's font; a long one is smaller, or on two lines, never larger;
     // one that fits nowhere whole is elided rather than cut.
-    const QFont row_font = h.app->bind_buttons.at(5)->font();
+    const QFont row_font = h.app->control_window().bind_buttons().at(5)->font();
     const QSize field(54, 29);
     EXPECT_EQ(fit_caption("[5]", row_font, field).font.pixelSize(), row_font.pixelSize());
     const FittedCaption num_lock = fit_caption("[NUM LOCK]", row_font, field);

@@ -70,7 +70,7 @@ struct DpiGuard {
 };
 
 QRect native_rect(const AppHarness& h) {
-    const QWindow* w = h.app->overlay->windowHandle();
+    const QWindow* w = h.app->crosshair().window().windowHandle();
     return w && w->handle() ? w->handle()->geometry() : QRect();
 }
 
@@ -103,7 +103,7 @@ void choose(QComboBox& menu, const QString& text) {
 
 QComboBox* centre_menu(AppHarness& h) {
     h.app->open_settings();
-    return h.app->settings_window ? h.app->settings_window->centre_on() : nullptr;
+    return h.app->settings_window() ? h.app->settings_window()->centre_on() : nullptr;
 }
 
 /// Where the overlay should be: centred on centre with side size.
@@ -156,12 +156,12 @@ TEST(MixedScales, EveryCentreOnChoiceLandsOnItsOwnPixels) {
         settle();
         EXPECT_EQ(native_rect(h), s.target);
         EXPECT_EQ(h.effects->last_placed, s.target);
-        EXPECT_EQ(h.app->overlay->device_geometry(), s.target);
-        ASSERT_NE(h.app->overlay->screen(), nullptr);
-        EXPECT_EQ(h.app->overlay->screen()->name(), QString::fromUtf8(s.screen));
-        EXPECT_EQ(h.app->overlay->frame().devicePixelRatio(),
-                  h.app->overlay->devicePixelRatioF());
-        expect_one_to_one(*h.app->overlay);
+        EXPECT_EQ(h.app->crosshair().window().device_geometry(), s.target);
+        ASSERT_NE(h.app->crosshair().window().screen(), nullptr);
+        EXPECT_EQ(h.app->crosshair().window().screen()->name(), QString::fromUtf8(s.screen));
+        EXPECT_EQ(h.app->crosshair().window().frame().devicePixelRatio(),
+                  h.app->crosshair().window().devicePixelRatioF());
+        expect_one_to_one(h.app->crosshair().window());
     }
 }
 
@@ -182,7 +182,7 @@ TEST(MixedScales, APixelThatLogicalPlacesCannotReachIsAskedOfTheSystemExactly) {
         EXPECT_EQ(got.size(), want.size());
         EXPECT_LE(std::abs(got.x() - want.x()), 1);
         EXPECT_EQ(got.y(), want.y());
-        expect_one_to_one(*h.app->overlay);
+        expect_one_to_one(h.app->crosshair().window());
     }
 }
 
@@ -216,10 +216,10 @@ TEST(MixedScales, AChangeOfScaleKeepsThePlaceAndTheSkinsPixels) {
             set_dpi(QString::fromUtf8(s.screen), s.dpi);
             SCOPED_TRACE(slot);
             const QRect target = around(s.centre, slot == 6 ? 200 : 50);
-            EXPECT_EQ(h.app->overlay->devicePixelRatioF(), s.ratio);
+            EXPECT_EQ(h.app->crosshair().window().devicePixelRatioF(), s.ratio);
             EXPECT_EQ(native_rect(h), target);
-            EXPECT_EQ(h.app->overlay->frame().devicePixelRatio(), s.ratio);
-            expect_one_to_one(*h.app->overlay);
+            EXPECT_EQ(h.app->crosshair().window().frame().devicePixelRatio(), s.ratio);
+            expect_one_to_one(h.app->crosshair().window());
         }
     }
 }
@@ -232,7 +232,7 @@ TEST(MixedScales, AfterAResumeOrADisplayChangeTheOverlayIsPlacedAgain) {
     const QRect target = around(dp2_centre, 50);
     ASSERT_EQ(native_rect(h), target);
     // The system put the window somewhere else meanwhile, as a display change may.
-    h.app->overlay->windowHandle()->setGeometry(QRect(2000, 10, 40, 40));
+    h.app->crosshair().window().windowHandle()->setGeometry(QRect(2000, 10, 40, 40));
     settle();
     ASSERT_NE(native_rect(h), target);
     h.effects->last_placed = QRect();
@@ -241,7 +241,7 @@ TEST(MixedScales, AfterAResumeOrADisplayChangeTheOverlayIsPlacedAgain) {
     settle();
     EXPECT_EQ(native_rect(h), target);
     EXPECT_EQ(h.effects->last_placed, target);
-    expect_one_to_one(*h.app->overlay);
+    expect_one_to_one(h.app->crosshair().window());
 }
 
 }  // namespace

@@ -22,18 +22,19 @@ TEST_P(ArrowKeys, MoveTheOverlayOnlyInMoveModeAndAreAlwaysConsumed) {
     const ArrowCase& c = GetParam();
     AppHarness h;
     // A widget of the control window that would scroll on the arrow keys.
-    QScrollBar* bar = h.app->skin_list_frame->verticalScrollBar();
+    QScrollBar* bar = h.app->control_window().slot_list()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     const int scrolled = bar->value();
 
     QTest::keyClick(bar, c.key, c.modifiers);
-    EXPECT_EQ(h.app->overlay->pos(), QPoint(935, 515)) << "moved with the mode off";
+    EXPECT_EQ(h.app->crosshair().window().pos(), QPoint(935, 515)) << "moved with the mode off";
     EXPECT_EQ(bar->value(), scrolled) << "the key reached the widget";
 
-    h.app->move_btn->click();
+    h.app->control_window().move_button()->click();
     QTest::keyClick(bar, c.key, c.modifiers);
-    EXPECT_EQ(h.app->overlay->pos(), QPoint(935 + c.dx, 515 + c.dy));
-    EXPECT_EQ((QPoint{h.app->x, h.app->y}), QPoint(935 + c.dx, 515 + c.dy));
+    EXPECT_EQ(h.app->crosshair().window().pos(), QPoint(935 + c.dx, 515 + c.dy));
+    EXPECT_EQ((QPoint{h.app->crosshair().x(), h.app->crosshair().y()}),
+              QPoint(935 + c.dx, 515 + c.dy));
     EXPECT_EQ(bar->value(), scrolled);
 }
 
@@ -49,15 +50,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, ArrowKeys,
 
 TEST(MoveMode, ShiftLeftTakesTheOverlayPastTheLeftEdge) {
     AppHarness h;
-    h.app->move_btn->click();
+    h.app->control_window().move_button()->click();
     for (int i = 0; i < 200; ++i) QTest::keyClick(&h.root, Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(h.app->x, 935 - 1000);
-    EXPECT_EQ(h.app->overlay->geometry(), QRect(-65, 515, 50, 50));
+    EXPECT_EQ(h.app->crosshair().x(), 935 - 1000);
+    EXPECT_EQ(h.app->crosshair().window().geometry(), QRect(-65, 515, 50, 50));
 }
 
 TEST(MoveMode, TheButtonShowsTheMode) {
     AppHarness h;
-    QPushButton* b = h.app->move_btn;
+    QPushButton* b = h.app->control_window().move_button();
     EXPECT_EQ(b->text(), "MOVE CROSSHAIR: OFF");
     EXPECT_FALSE(b->styleSheet().contains("white"));
     b->click();
@@ -73,53 +74,53 @@ TEST(MoveMode, TheButtonShowsTheMode) {
 
 TEST(Visibility, HidingKeepsThePlaceAndShowingReappliesClickThrough) {
     AppHarness h(config_of({{"Default", live_with({1, 2, 6}, {6})}}));
-    h.app->move_btn->click();
-    h.app->visibility_switch->click();
-    EXPECT_FALSE(h.app->overlay->isVisible());
-    EXPECT_FALSE(h.app->overlay_visible);
+    h.app->control_window().move_button()->click();
+    h.app->control_window().visibility_switch()->click();
+    EXPECT_FALSE(h.app->crosshair().window().isVisible());
+    EXPECT_FALSE(h.app->crosshair().switched_on());
 
     // Changes made while hidden act on the hidden overlay.
     QTest::keyClick(&h.root, Qt::Key_Right, Qt::ShiftModifier);
     h.row_button(6, "Custom 6")->click();
-    EXPECT_FALSE(h.app->overlay->isVisible());
-    EXPECT_EQ(h.app->current_skin, 6);
+    EXPECT_FALSE(h.app->crosshair().window().isVisible());
+    EXPECT_EQ(h.app->crosshair().current_slot(), 6);
 
     h.effects->calls.clear();
-    h.app->visibility_switch->click();
-    EXPECT_TRUE(h.app->overlay->isVisible());
-    EXPECT_TRUE(h.app->overlay_visible);
+    h.app->control_window().visibility_switch()->click();
+    EXPECT_TRUE(h.app->crosshair().window().isVisible());
+    EXPECT_TRUE(h.app->crosshair().switched_on());
     EXPECT_TRUE(h.effects->calls.contains("click_through:shown"));
-    EXPECT_EQ(h.app->overlay->geometry(), QRect(935 + 5 - 75, 515 - 75, 200, 200));
+    EXPECT_EQ(h.app->crosshair().window().geometry(), QRect(935 + 5 - 75, 515 - 75, 200, 200));
     EXPECT_EQ(h.root.focusWidget(), &h.root);
 }
 
 TEST(ChangeSkin, ResizesAroundTheCentreAndBack) {
     AppHarness h(config_of({{"Default", live_with({1, 2, 6}, {6})}}));
     h.app->change_skin(6);
-    EXPECT_EQ(h.app->overlay->geometry(), QRect(860, 440, 200, 200));
-    EXPECT_EQ(h.app->overlay->frame().size(), QSize(200, 200));
+    EXPECT_EQ(h.app->crosshair().window().geometry(), QRect(860, 440, 200, 200));
+    EXPECT_EQ(h.app->crosshair().window().frame().size(), QSize(200, 200));
     EXPECT_EQ(h.overlay_centre(), qRgb(255, 255, 255));
     h.app->change_skin(2);
-    EXPECT_EQ(h.app->overlay->geometry(), QRect(935, 515, 50, 50));
-    EXPECT_EQ(h.app->current_skin, 2);
+    EXPECT_EQ(h.app->crosshair().window().geometry(), QRect(935, 515, 50, 50));
+    EXPECT_EQ(h.app->crosshair().current_slot(), 2);
 }
 
 TEST(ChangeSkin, AnEmptyCustomSlotChangesNothing) {
     AppHarness h;
     h.app->change_skin(3);
-    const QImage before = h.app->overlay->frame();
+    const QImage before = h.app->crosshair().window().frame();
     h.row_button(6, "Custom 6")->click();
-    EXPECT_EQ(h.app->current_skin, 3);
-    EXPECT_EQ(h.app->size, 50);
-    EXPECT_EQ(h.app->overlay->frame(), before);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 3);
+    EXPECT_EQ(h.app->crosshair().size(), 50);
+    EXPECT_EQ(h.app->crosshair().window().frame(), before);
 }
 
 TEST(ChangeSkin, ANumberWithoutASkinShowsNothingAt50Pixels) {
     AppHarness h(config_of({{"Default", live_with({0, 6}, {6})}}));
     h.app->change_skin(6);
     h.row_button(0, "Skin 0")->click();
-    EXPECT_EQ(h.app->size, 50);
-    EXPECT_TRUE(h.app->overlay->visible_region().isEmpty());
+    EXPECT_EQ(h.app->crosshair().size(), 50);
+    EXPECT_TRUE(h.app->crosshair().window().visible_region().isEmpty());
     EXPECT_TRUE(h.effects->last_colour_key.isEmpty());
 }
 

@@ -41,7 +41,7 @@ SettingsWindow* open_settings(AppHarness& h) {
     QPushButton* button = settings_button(h.root);
     if (!button) return nullptr;
     button->click();
-    return h.app->settings_window.data();
+    return h.app->settings_window().data();
 }
 
 /// Waits for the posts of the hook's thread and the 50 ms re-registration after a capture.
@@ -81,7 +81,7 @@ TEST(SettingsWindow, OpenedByItsButtonWhichMovesNoControlAndHoldsLabelledControl
     EXPECT_FALSE(QFile::exists(h.dir.filePath(QStringLiteral("trelvo_settings.json"))));
     // A second click brings the same window forward.
     settings_button(h.root)->click();
-    EXPECT_EQ(h.app->settings_window.data(), window);
+    EXPECT_EQ(h.app->settings_window().data(), window);
 }
 
 struct AimCase {
@@ -108,24 +108,24 @@ TEST(SettingsWindow, TheRightButtonHidesTheCrosshairAsChosenAndChangesNothingEls
             EXPECT_EQ(settings_on_disk(h)["hide_while_aiming"].toString(), names[c.choice]);
         }
         h.app->play_gate().set_in_game(true);
-        const QRect where = h.app->overlay->geometry();
+        const QRect where = h.app->crosshair().window().geometry();
 
         h.hook->press("mouse2");
         // A slot switch while the right button is down keeps the crosshair as aiming left it.
         h.hook->press("2");
-        EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 2; }));
-        EXPECT_EQ(!h.app->overlay->isVisible(), c.hidden_after_press);
+        EXPECT_TRUE(wait_for([&] { return h.app->crosshair().current_slot() == 2; }));
+        EXPECT_EQ(!h.app->crosshair().window().isVisible(), c.hidden_after_press);
         h.hook->release("mouse2");
         settle();
-        EXPECT_EQ(!h.app->overlay->isVisible(), c.hidden_after_release);
+        EXPECT_EQ(!h.app->crosshair().window().isVisible(), c.hidden_after_release);
         h.hook->press("mouse2");
         settle();
-        EXPECT_EQ(!h.app->overlay->isVisible(), c.hidden_after_second_click);
+        EXPECT_EQ(!h.app->crosshair().window().isVisible(), c.hidden_after_second_click);
         // The switch, the slot and the place are the player's, not the aim's.
-        EXPECT_TRUE(h.app->visibility_switch->isChecked());
-        EXPECT_TRUE(h.app->overlay_visible);
-        EXPECT_EQ(h.app->current_skin, 2);
-        EXPECT_EQ(h.app->overlay->geometry().center(), where.center());
+        EXPECT_TRUE(h.app->control_window().visibility_switch()->isChecked());
+        EXPECT_TRUE(h.app->crosshair().switched_on());
+        EXPECT_EQ(h.app->crosshair().current_slot(), 2);
+        EXPECT_EQ(h.app->crosshair().window().geometry().center(), where.center());
         h.hook->release("mouse2");
         settle();
     }
@@ -139,19 +139,19 @@ TEST(SettingsWindow, AimingAndTheSwitchTogetherAndAModeChangeShowsTheCrosshair) 
     Q_EMIT window->hide_while_aiming()->activated(2);
     h.app->play_gate().set_in_game(true);
     h.hook->press("mouse2");
-    ASSERT_TRUE(wait_for([&] { return !h.app->overlay->isVisible(); }));
+    ASSERT_TRUE(wait_for([&] { return !h.app->crosshair().window().isVisible(); }));
     // Switched off and on while hidden for aiming: still hidden until the next right click.
-    h.app->visibility_switch->click();
-    h.app->visibility_switch->click();
-    EXPECT_FALSE(h.app->overlay->isVisible());
+    h.app->control_window().visibility_switch()->click();
+    h.app->control_window().visibility_switch()->click();
+    EXPECT_FALSE(h.app->crosshair().window().isVisible());
     // A press in the program's own window does not toggle.
     h.app->play_gate().set_in_game(false);
     h.hook->press("mouse2");
     settle();
-    EXPECT_FALSE(h.app->overlay->isVisible());
+    EXPECT_FALSE(h.app->crosshair().window().isVisible());
     window->hide_while_aiming()->setCurrentIndex(0);
     Q_EMIT window->hide_while_aiming()->activated(0);
-    EXPECT_TRUE(h.app->overlay->isVisible());
+    EXPECT_TRUE(h.app->crosshair().window().isVisible());
     EXPECT_EQ(settings_on_disk(h)["hide_while_aiming"].toString(), "off");
 }
 
@@ -166,9 +166,9 @@ TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) 
     h.hook->press("3");
     EXPECT_TRUE(wait_for([&] { return window->pause_key()->text() == QStringLiteral("[3]"); }));
     settle();
-    EXPECT_EQ(h.app->current_skin, 1);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
     // A key of another slot's bind is fine: a pause key binds nothing.
-    EXPECT_EQ(h.app->bind_buttons.at(3)->text(), QStringLiteral("[3]"));
+    EXPECT_EQ(h.app->control_window().bind_buttons().at(3)->text(), QStringLiteral("[3]"));
     EXPECT_EQ(settings_on_disk(h)["pause_key"].toString(), "3");
 
     window->pause_key()->click();
@@ -183,10 +183,10 @@ TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) 
     h.hook->press("2");
     h.hook->press("h");
     settle();
-    EXPECT_EQ(h.app->current_skin, 1);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
     h.hook->press("enter");
     h.hook->press("2");
-    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 2; }));
+    EXPECT_TRUE(wait_for([&] { return h.app->crosshair().current_slot() == 2; }));
 
     // Esc clears it; a second click gives up a capture and keeps the key.
     window->pause_key()->click();
@@ -201,7 +201,7 @@ TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) 
     settle();
     h.hook->press("t");
     h.hook->press("3");
-    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 3; }));
+    EXPECT_TRUE(wait_for([&] { return h.app->crosshair().current_slot() == 3; }));
 }
 
 TEST(SettingsWindow, ClosedWhileItCapturesItGivesTheHotkeysBack) {
@@ -211,10 +211,10 @@ TEST(SettingsWindow, ClosedWhileItCapturesItGivesTheHotkeysBack) {
     window->pause_key()->click();
     EXPECT_TRUE(h.app->bind_table().capturing());
     window->close();
-    EXPECT_TRUE(wait_for([&] { return h.app->settings_window.isNull(); }));
+    EXPECT_TRUE(wait_for([&] { return h.app->settings_window().isNull(); }));
     EXPECT_FALSE(h.app->bind_table().capturing());
     h.hook->press("4");
-    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 4; }));
+    EXPECT_TRUE(wait_for([&] { return h.app->crosshair().current_slot() == 4; }));
     EXPECT_FALSE(QFile::exists(h.dir.filePath(QStringLiteral("trelvo_settings.json"))));
 }
 
@@ -240,13 +240,13 @@ TEST(SettingsWindow, SettingsFromTheFileApplyAtTheStart) {
     EXPECT_EQ(app.settings().settings().hide_while_aiming, HideWhileAiming::hold);
     app.play_gate().set_in_game(true);
     fake->press("mouse2");
-    EXPECT_TRUE(wait_for([&] { return !app.overlay->isVisible(); }));
+    EXPECT_TRUE(wait_for([&] { return !app.crosshair().window().isVisible(); }));
     fake->release("mouse2");
-    EXPECT_TRUE(wait_for([&] { return app.overlay->isVisible(); }));
+    EXPECT_TRUE(wait_for([&] { return app.crosshair().window().isVisible(); }));
     fake->press("y");
     fake->press("2");
     settle();
-    EXPECT_EQ(app.current_skin, 1);
+    EXPECT_EQ(app.crosshair().current_slot(), 1);
     EXPECT_TRUE(app.play_gate().paused());
 }
 
@@ -269,7 +269,7 @@ TEST(SettingsWindow, AnEntryTurnedOffInTheSystemsListShowsOffWithTheReasonUntilT
     EXPECT_TRUE(entry->calls.empty()) << "the start overrode the player's choice in the system";
 
     app.open_settings();
-    SettingsWindow* window = app.settings_window;
+    SettingsWindow* window = app.settings_window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->autostart()->isChecked());
     EXPECT_FALSE(window->autostart_note()->isHidden());
@@ -352,17 +352,17 @@ TEST(SettingsWindow, TheOutlineRingsBuiltinSkinsAtOnceAndLeavesPicturesAlone) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window->outline())->text(QAccessible::Name),
               QStringLiteral("Outline"));
     EXPECT_FALSE(window->outline()->isChecked());
-    EXPECT_EQ(outline_pixels(h.app->overlay->frame()), 0);
+    EXPECT_EQ(outline_pixels(h.app->crosshair().window().frame()), 0);
     window->outline()->click();
     EXPECT_TRUE(settings_on_disk(h)["outline"].toBool());
-    EXPECT_GT(outline_pixels(h.app->overlay->frame()), 0);
+    EXPECT_GT(outline_pixels(h.app->crosshair().window().frame()), 0);
     h.app->change_skin(6);
-    EXPECT_EQ(outline_pixels(h.app->overlay->frame()), 0);
+    EXPECT_EQ(outline_pixels(h.app->crosshair().window().frame()), 0);
     h.app->change_skin(2);
-    EXPECT_GT(outline_pixels(h.app->overlay->frame()), 0);
+    EXPECT_GT(outline_pixels(h.app->crosshair().window().frame()), 0);
     window->outline()->click();
     EXPECT_FALSE(settings_on_disk(h)["outline"].toBool());
-    EXPECT_EQ(outline_pixels(h.app->overlay->frame()), 0);
+    EXPECT_EQ(outline_pixels(h.app->crosshair().window().frame()), 0);
 }
 
 TEST(SettingsWindow, StartWhenILogInWritesTheSystemsEntryBeforeTheSettingAndSaysWhyNot) {
@@ -394,17 +394,18 @@ TEST(SettingsWindow, StartWhenILogInWritesTheSystemsEntryBeforeTheSettingAndSays
 
 TEST(MouseBinds, TheMiddleAndSideButtonsBindAndSwitchButTheLeftAndRightDoNot) {
     AppHarness h;
-    h.app->bind_buttons.at(3)->click();
+    h.app->control_window().bind_buttons().at(3)->click();
     h.hook->press("mouse2");
     settle();
-    EXPECT_EQ(h.app->bind_buttons.at(3)->text(), QStringLiteral("..."));
+    EXPECT_EQ(h.app->control_window().bind_buttons().at(3)->text(), QStringLiteral("..."));
     h.hook->press("mouse4");
-    EXPECT_TRUE(
-        wait_for([&] { return h.app->bind_buttons.at(3)->text() == QStringLiteral("[MOUSE4]"); }));
+    EXPECT_TRUE(wait_for([&] {
+        return h.app->control_window().bind_buttons().at(3)->text() == QStringLiteral("[MOUSE4]");
+    }));
     settle();
     h.app->play_gate().set_in_game(true);
     h.hook->press("mouse4");
-    EXPECT_TRUE(wait_for([&] { return h.app->current_skin == 3; }));
+    EXPECT_TRUE(wait_for([&] { return h.app->crosshair().current_slot() == 3; }));
     // Kept in the profile like a key's name.
     h.app->save_all_profiles();
     EXPECT_TRUE(h.config_bytes().contains(R"("3": "mouse4")")) << h.config_bytes().constData();

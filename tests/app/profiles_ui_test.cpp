@@ -9,7 +9,7 @@ namespace trelvo::test {
 namespace {
 
 void pick(AppHarness& h, const QString& name) {
-    QComboBox* menu = h.app->profile_dropdown;
+    QComboBox* menu = h.app->control_window().profile_menu();
     const int index = menu->findText(name);
     ASSERT_NE(index, -1) << name.toStdString();
     menu->setCurrentIndex(index);
@@ -18,8 +18,8 @@ void pick(AppHarness& h, const QString& name) {
 
 QStringList menu_names(const AppHarness& h) {
     QStringList out;
-    for (int i = 0; i < h.app->profile_dropdown->count(); ++i)
-        out << h.app->profile_dropdown->itemText(i);
+    for (int i = 0; i < h.app->control_window().profile_menu()->count(); ++i)
+        out << h.app->control_window().profile_menu()->itemText(i);
     return out;
 }
 
@@ -31,13 +31,13 @@ TEST(ProfileMenu, ListsTheTableAndSwitchesEquippingSlotOne) {
     h.app->change_skin(6);
 
     pick(h, "B");
-    EXPECT_EQ(h.app->current_profile_name, "B");
-    EXPECT_EQ(h.app->live.active_slots, (std::vector<SlotNumber>{2, 3, 6}));
-    EXPECT_EQ(h.app->row_frames.size(), 3u);
-    EXPECT_EQ(h.app->add_slot_btn->text(), "+ ADD SLOT (3/15)");
+    EXPECT_EQ(h.app->session().current_name(), "B");
+    EXPECT_EQ(h.app->session().live().active_slots, (std::vector<SlotNumber>{2, 3, 6}));
+    EXPECT_EQ(h.app->control_window().rows().size(), 3u);
+    EXPECT_EQ(h.app->control_window().add_slot_button()->text(), "+ ADD SLOT (3/15)");
     // Slot 1 at 50 pixels, although B does not list it.
-    EXPECT_EQ(h.app->current_skin, 1);
-    EXPECT_EQ(h.app->overlay->geometry(), QRect(935, 515, 50, 50));
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
+    EXPECT_EQ(h.app->crosshair().window().geometry(), QRect(935, 515, 50, 50));
     EXPECT_EQ(h.overlay_centre(), qRgb(255, 0, 0));
     EXPECT_EQ(h.root.focusWidget(), &h.root);
 }
@@ -45,13 +45,13 @@ TEST(ProfileMenu, ListsTheTableAndSwitchesEquippingSlotOne) {
 TEST(ProfileMenu, SwitchingAwayAndBackKeepsWhatWasDoneWithoutSaving) {
     AppHarness h(config_of({{"A", live_with({1, 2})}, {"B", live_with({1})}}));
     const QByteArray on_disk = h.config_bytes();
-    h.app->add_slot_btn->click();
+    h.app->control_window().add_slot_button()->click();
     h.dialogs->colour_answers.push_back(QColor(0, 0, 255));
-    h.app->color_btn->click();
+    h.app->control_window().colour_button()->click();
     pick(h, "B");
     pick(h, "A");
-    EXPECT_EQ(h.app->live.active_slots, (std::vector<SlotNumber>{1, 2, 3}));
-    EXPECT_EQ(h.app->live.color, "#0000ff");
+    EXPECT_EQ(h.app->session().live().active_slots, (std::vector<SlotNumber>{1, 2, 3}));
+    EXPECT_EQ(h.app->session().live().color, "#0000ff");
     EXPECT_EQ(h.config_bytes(), on_disk);
 }
 
@@ -59,9 +59,9 @@ TEST(ProfileMenu, PickingTheCurrentProfileStillRebuildsAndEquipsSlotOne) {
     AppHarness h(config_of({{"A", live_with({1, 2, 6}, {6})}}));
     h.app->change_skin(6);
     pick(h, "A");
-    EXPECT_EQ(h.app->current_skin, 1);
-    EXPECT_EQ(h.app->size, 50);
-    EXPECT_TRUE(h.app->live.custom_photos.contains(6));
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
+    EXPECT_EQ(h.app->crosshair().size(), 50);
+    EXPECT_TRUE(h.app->session().live().custom_photos.contains(6));
 }
 
 TEST(ProfileMenu, AMalformedProfileIsRefusedAndNothingChanges) {
@@ -75,17 +75,17 @@ TEST(ProfileMenu, AMalformedProfileIsRefusedAndNothingChanges) {
     h.app->change_skin(6);
 
     pick(h, "Broken");
-    EXPECT_EQ(h.app->current_profile_name, "A");
-    EXPECT_EQ(h.app->profile_dropdown->currentText(), "A");
-    EXPECT_EQ(h.app->current_skin, 6);
-    EXPECT_EQ(h.app->size, 200);
-    EXPECT_EQ(h.app->row_frames.size(), 3u);
+    EXPECT_EQ(h.app->session().current_name(), "A");
+    EXPECT_EQ(h.app->control_window().profile_menu()->currentText(), "A");
+    EXPECT_EQ(h.app->crosshair().current_slot(), 6);
+    EXPECT_EQ(h.app->crosshair().size(), 200);
+    EXPECT_EQ(h.app->control_window().rows().size(), 3u);
     ASSERT_EQ(h.dialogs->errors.size(), 1u);
     EXPECT_TRUE(h.dialogs->errors[0].text.contains("color"))
         << h.dialogs->errors[0].text.toStdString();
     // The refused record stays as it was read, so saving loses nothing.
     h.dialogs->yes_no_answers.push_back(true);
-    h.app->save_btn->click();
+    h.app->control_window().save_button()->click();
     EXPECT_TRUE(h.config_bytes().contains(
         R"("Broken": {"active_slots": [1], "keybinds": {}, "color": "green", "images": {}})"));
 }

@@ -45,7 +45,7 @@ TEST(QuickSlots, AreTheBoundSlotsAsTheOverlayStandsAndFollowItsChanges) {
     }
 
     h.dialogs->colour_answers.push_back(QColor(0xFF0000));
-    h.app->color_btn->click();
+    h.app->control_window().colour_button()->click();
     EXPECT_EQ(centre_of(ready(h.effects->quick_frames(), 1)->frame), 0xFF0000u)
         << "a new colour left the old frames ready";
 
@@ -53,9 +53,9 @@ TEST(QuickSlots, AreTheBoundSlotsAsTheOverlayStandsAndFollowItsChanges) {
     EXPECT_EQ(ready(h.effects->quick_frames(), 2)->device_geometry, QRect(940, 513, 50, 50));
     EXPECT_EQ(ready(h.effects->quick_frames(), 6)->device_geometry, QRect(865, 438, 200, 200));
 
-    h.app->visibility_switch->click();
+    h.app->control_window().visibility_switch()->click();
     EXPECT_TRUE(ready_ids(h).empty()) << "ready while the overlay is hidden";
-    h.app->visibility_switch->click();
+    h.app->control_window().visibility_switch()->click();
     EXPECT_EQ(ready_ids(h), (std::vector<int>{1, 2, 6}));
 
     h.app->delete_slot(6);
@@ -70,8 +70,8 @@ TEST(QuickSlots, APressShownAtOnceIsNotUndoneByTheEarlierPressesPost) {
     h.hook->press("1");
     EXPECT_EQ(h.effects->quick_shown(), (std::vector<int>{6, 1}));
     QTest::qWait(50);
-    EXPECT_EQ(h.app->current_skin, 1);
-    EXPECT_EQ(h.app->size, 50);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
+    EXPECT_EQ(h.app->crosshair().size(), 50);
     EXPECT_EQ(h.effects->calls.count(QStringLiteral("colour_key")) - keyed_before, 1)
         << "slot 6 was drawn again after slot 1 was on the screen";
 }
@@ -82,8 +82,10 @@ TEST(QuickSlots, APressNotShownAtOnceOvertakesNothing) {
     h.hook->press("7");  // an empty custom slot: the UI thread opens the studio for it
     EXPECT_EQ(h.effects->quick_shown(), (std::vector<int>{6}));
     QTest::qWait(50);
-    EXPECT_EQ(h.app->current_skin, 6) << "the post of the press shown at once was dropped";
-    ASSERT_NE(h.app->studio_window.data(), nullptr) << "the second press did not reach the program";
+    EXPECT_EQ(h.app->crosshair().current_slot(), 6)
+        << "the post of the press shown at once was dropped";
+    ASSERT_NE(h.app->studio_window().data(), nullptr)
+        << "the second press did not reach the program";
 }
 
 }  // namespace

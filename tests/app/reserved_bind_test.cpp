@@ -36,7 +36,7 @@ void import_esc_profile(AppHarness& h) {
     h.dialogs->open_answers.push_back(path);
     h.dialogs->text_answers.push_back(QStringLiteral("Esc"));
     h.click_import();
-    ASSERT_EQ(h.app->current_profile_name, "Esc");
+    ASSERT_EQ(h.app->session().current_name(), "Esc");
 }
 
 void PrintTo(const ReservedCase& c, std::ostream* os) { *os << c.name; }
@@ -52,21 +52,21 @@ TEST_P(ReservedBind, IsShownAndKeptButNeverActs) {
 
     const std::vector<std::string> expected{"1", "2", "3", "4", "5"};
     EXPECT_EQ(hook->registered().hotkeys, expected);
-    QPushButton* esc_button = h.app->bind_buttons.at(6);
+    QPushButton* esc_button = h.app->control_window().bind_buttons().at(6);
     EXPECT_EQ(esc_button->text(), "[ESC]");
     // The tooltip is the caption, and under it why the bind never acts.
     EXPECT_TRUE(esc_button->toolTip().startsWith("[ESC]\n"));
     EXPECT_TRUE(esc_button->toolTip().contains("clears a bind"))
         << esc_button->toolTip().toStdString();
-    EXPECT_EQ(h.app->bind_buttons.at(5)->toolTip(), "[5]");
+    EXPECT_EQ(h.app->control_window().bind_buttons().at(5)->toolTip(), "[5]");
 
     hook->press("esc");
     QTest::qWait(20);
-    EXPECT_EQ(h.app->current_skin, 1) << "esc switched the crosshair";
-    EXPECT_FALSE(h.app->studio_window) << "esc opened the empty slot's studio";
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1) << "esc switched the crosshair";
+    EXPECT_FALSE(h.app->studio_window()) << "esc opened the empty slot's studio";
 
     ASSERT_FALSE(h.app->save_live_state_to_dict());
-    const Profile* saved = h.app->profiles.find(h.app->current_profile_name);
+    const Profile* saved = h.app->session().profiles().find(h.app->session().current_name());
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->text().find(R"("6": "esc")"), std::string::npos) << saved->text();
 

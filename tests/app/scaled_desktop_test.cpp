@@ -48,31 +48,31 @@ TEST(ScaledDesktop, TheScreenIsScaledAsTheRunSays) {
 
 TEST(ScaledDesktop, TheOverlayIsCentredAndSizedInTheScreensPixels) {
     AppHarness h(config_of({{"Default", live_with({1, 6}, {6})}}));
-    EXPECT_EQ(h.app->screen_w, 1920);
-    EXPECT_EQ(h.app->screen_h, 1080);
-    EXPECT_EQ(h.app->overlay->device_geometry(), QRect(935, 515, 50, 50));
+    EXPECT_EQ(h.app->crosshair().screen_size().width(), 1920);
+    EXPECT_EQ(h.app->crosshair().screen_size().height(), 1080);
+    EXPECT_EQ(h.app->crosshair().window().device_geometry(), QRect(935, 515, 50, 50));
 
     h.app->change_skin(6);
-    EXPECT_EQ(h.app->overlay->device_geometry(), QRect(860, 440, 200, 200));
+    EXPECT_EQ(h.app->crosshair().window().device_geometry(), QRect(860, 440, 200, 200));
     h.app->change_skin(1);
-    EXPECT_EQ(h.app->overlay->device_geometry(), QRect(935, 515, 50, 50));
+    EXPECT_EQ(h.app->crosshair().window().device_geometry(), QRect(935, 515, 50, 50));
 }
 
 TEST(ScaledDesktop, SkinsAreDrawnPixelForPixelNeverStretched) {
     AppHarness h(config_of({{"Default", live_with({1, 2, 6}, {6})}}));
     for (SlotNumber slot : {1, 2, 6}) {
         h.app->change_skin(slot);
-        const QImage& frame = h.app->overlay->frame();
+        const QImage& frame = h.app->crosshair().window().frame();
         const int side = slot == 6 ? 200 : 50;
         EXPECT_EQ(frame.size(), QSize(side, side)) << slot;
-        expect_drawn_one_to_one(shown(*h.app->overlay), frame);
+        expect_drawn_one_to_one(shown(h.app->crosshair().window()), frame);
     }
 }
 
 TEST(ScaledDesktop, TheColourKeyRegionIsInTheScreensPixels) {
     AppHarness h(config_of({{"Default", live_with({1, 6}, {6})}}));
     h.app->change_skin(6);
-    EXPECT_EQ(h.effects->last_colour_key, colour_key_region(shown(*h.app->overlay)));
+    EXPECT_EQ(h.effects->last_colour_key, colour_key_region(shown(h.app->crosshair().window())));
 }
 
 }  // namespace

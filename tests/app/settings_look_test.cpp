@@ -230,7 +230,7 @@ TEST(SettingsLook, EscClosesTheWindowButNotTheEscThatClearsAKey) {
     EXPECT_TRUE(window->isVisible());
     QTest::qWait(1100);
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->settings_window.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->settings_window().isNull(); }, 2000));
 
     // Opened again, Esc closes it at once, whichever of its controls has the focus, also
     // just after another key was taken.
@@ -240,7 +240,7 @@ TEST(SettingsLook, EscClosesTheWindowButNotTheEscThatClearsAKey) {
     h.hook->press("f9");
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->visibility_key()->text() == "[F9]"; }, 2000));
     QTest::keyClick(window->hide_while_aiming(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->settings_window.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.app->settings_window().isNull(); }, 2000));
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ TEST(Startup, ShowsTheControlWindowAndACentredSkinOne) {
     EXPECT_EQ(h.root.maximumSize(), QSize(480, 880));
     EXPECT_TRUE(h.root.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(h.root.windowIcon().isNull());
-    EXPECT_EQ(h.app->overlay->geometry(), QRect(935, 515, 50, 50));
-    EXPECT_TRUE(h.app->overlay->isVisible());
-    EXPECT_EQ(h.app->current_skin, 1);
+    EXPECT_EQ(h.app->crosshair().window().geometry(), QRect(935, 515, 50, 50));
+    EXPECT_TRUE(h.app->crosshair().window().isVisible());
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
     EXPECT_EQ(h.overlay_centre(), QColor("#00FF00").rgb());
-    EXPECT_EQ(h.app->config_path, QDir(h.dir.path()).filePath("trelvo_config.json"));
+    EXPECT_EQ(h.app->session().config_path(), QDir(h.dir.path()).filePath("trelvo_config.json"));
 }
 
 TEST(Startup, MakesTheOverlayClickThroughBeforeItIsFirstDrawn) {
@@ -45,9 +45,9 @@ TEST(Startup, AlwaysShowsSkinOneInTheProfilesColourEvenWhenItIsNotListed) {
     LiveState live = live_with({6, 7}, {6});
     live.color = "#ff00ff";
     AppHarness h(config_of({{"Mine", live}}));
-    EXPECT_EQ(h.app->current_profile_name, "Mine");
-    EXPECT_EQ(h.app->current_skin, 1);
-    EXPECT_EQ(h.app->size, 50);
+    EXPECT_EQ(h.app->session().current_name(), "Mine");
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
+    EXPECT_EQ(h.app->crosshair().size(), 50);
     EXPECT_EQ(h.overlay_centre(), QColor("#ff00ff").rgb());
 }
 

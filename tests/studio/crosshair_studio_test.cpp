@@ -181,13 +181,13 @@ TEST(CrosshairStudio, TheControlsEditTheActiveCrosshairLayer) {
     AppHarness h;
     StudioWindow* s = open_studio(h);
     ASSERT_TRUE(s);
-    h.app->live.color = "#ff8000";
+    h.app->session().set_colour("#ff8000");
     button(s, "+ Add Crosshair")->click();
     EXPECT_EQ(s->layers().names(), QStringList{"Crosshair 1"});
     ASSERT_TRUE(active_crosshair(s));
     EXPECT_EQ(*active_crosshair(s), (codes::Crosshair{.colour = {255, 128, 0, 255}}))
         << "the defaults in the global colour";
-    h.app->live.color = "#00ff00";
+    h.app->session().set_colour("#00ff00");
 
     control<QSpinBox>(s, "crosshair_length")->setValue(12);
     control<QSpinBox>(s, "crosshair_gap")->setValue(-1);
@@ -266,7 +266,7 @@ TEST(CrosshairStudio, ASavedCrosshairReachesTheSlotAsItWasShown) {
     const QImage shown_image =
         s->preview_canvas()->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
     s->save_button()->click();
-    const QImage* raw = h.app->live.custom_raw_images.find(6);
+    const QImage* raw = h.app->session().live().custom_raw_images.find(6);
     ASSERT_TRUE(raw);
     const QImage saved = raw->convertToFormat(QImage::Format_RGBA8888);
     EXPECT_EQ(saved.size(), QSize(200, 200));

@@ -147,7 +147,7 @@ TEST_P(PhotoGate, RefusesWhatIsNoPictureWithoutWaitingOrAllocating) {
     AppHarness h;
     const QString path = c.make(QDir(h.dir.path()));
     h.app->open_crosshair_studio(6);
-    QPointer<StudioWindow> s = h.app->studio_window;
+    QPointer<StudioWindow> s = h.app->studio_window();
     ASSERT_TRUE(s);
     QPushButton* add = nullptr;
     for (auto* b : s->findChildren<QPushButton*>())

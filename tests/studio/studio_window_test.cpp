@@ -200,22 +200,22 @@ TEST(StudioWindow, PickingALowerLayerMovesTheSlidersToItAndLaterMovesChangeOnlyI
 
 TEST(StudioWindow, SavingAnEmptyStackClosesAndChangesNothing) {
     AppHarness h;
-    const QRect overlay_before = h.app->overlay->geometry();
+    const QRect overlay_before = h.app->crosshair().window().geometry();
     h.row_button(6, "🎨 Studio")->click();
     QPointer<StudioWindow> s = the_studio(h);
     ASSERT_TRUE(s);
     s->save_button()->click();
     wait_closed(s);
-    EXPECT_FALSE(h.app->live.custom_raw_images.contains(6));
-    EXPECT_FALSE(h.app->live.custom_photos.contains(6));
-    EXPECT_EQ(h.app->current_skin, 1);
-    EXPECT_EQ(h.app->overlay->geometry(), overlay_before);
+    EXPECT_FALSE(h.app->session().live().custom_raw_images.contains(6));
+    EXPECT_FALSE(h.app->session().live().custom_photos.contains(6));
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
+    EXPECT_EQ(h.app->crosshair().window().geometry(), overlay_before);
     EXPECT_EQ(h.root.focusWidget(), &h.root);
 }
 
 TEST(StudioWindow, SavingAStackEquipsTheSlotAt200AroundTheOldCentre) {
     AppHarness h;
-    h.app->live.color = "#ff8800";
+    h.app->session().set_colour("#ff8800");
     h.app->change_skin(2);
     h.app->open_crosshair_studio(6);
     QPointer<StudioWindow> s = the_studio(h);
@@ -224,12 +224,12 @@ TEST(StudioWindow, SavingAStackEquipsTheSlotAt200AroundTheOldCentre) {
     s->save_button()->click();
     wait_closed(s);
 
-    EXPECT_EQ(h.app->current_skin, 6);
-    EXPECT_EQ(h.app->overlay->geometry(), QRect(860, 440, 200, 200));
-    const QImage* raw = h.app->live.custom_raw_images.find(6);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 6);
+    EXPECT_EQ(h.app->crosshair().window().geometry(), QRect(860, 440, 200, 200));
+    const QImage* raw = h.app->session().live().custom_raw_images.find(6);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->size(), QSize(200, 200));
-    EXPECT_TRUE(h.app->live.custom_photos.contains(6));
+    EXPECT_TRUE(h.app->session().live().custom_photos.contains(6));
     EXPECT_EQ(raw->pixel(100, 100), qRgba(0xff, 0x88, 0x00, 255));
     EXPECT_EQ(raw->pixel(0, 0), qRgba(0, 0, 0, 255));
     EXPECT_EQ(h.overlay_centre(), qRgb(0xff, 0x88, 0x00));
@@ -238,13 +238,13 @@ TEST(StudioWindow, SavingAStackEquipsTheSlotAt200AroundTheOldCentre) {
 
 TEST(StudioWindow, EquippingAnEmptyCustomSlotOpensItsStudioAndKeepsTheCrosshair) {
     AppHarness h;
-    const QRect before = h.app->overlay->geometry();
+    const QRect before = h.app->crosshair().window().geometry();
     h.row_button(6, "Custom 6")->click();
     StudioWindow* s = the_studio(h);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->editing_slot(), 6);
-    EXPECT_EQ(h.app->current_skin, 1);
-    EXPECT_EQ(h.app->overlay->geometry(), before);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
+    EXPECT_EQ(h.app->crosshair().window().geometry(), before);
 }
 
 // Key "6" is slot 6's bind in the default profile; the hook delivers it on its own thread.
@@ -255,11 +255,11 @@ TEST(StudioWindow, TheHotkeyOfAnEmptyCustomSlotOpensItsStudioAndOtherHotkeysStil
     StudioWindow* s = the_studio(h);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->editing_slot(), 6);
-    EXPECT_EQ(h.app->current_skin, 1);
+    EXPECT_EQ(h.app->crosshair().current_slot(), 1);
     button(s, "+ Add Dot")->click();
 
     h.hook->press("3");
-    ASSERT_TRUE(wait_until([&] { return h.app->current_skin == 3; }));
+    ASSERT_TRUE(wait_until([&] { return h.app->crosshair().current_slot() == 3; }));
     EXPECT_TRUE(s->isVisible()) << "a hotkey changes the overlay behind the open studio";
     h.hook->press("6");
     QTest::qWait(50);
@@ -316,7 +316,7 @@ TEST(StudioWindow, TheKeyPressedAgainOverAStudioThatWaitsForAClickLogsNothing) {
 // a studio opened later starts afresh in a window of its own.
 TEST(StudioWindow, ASecondOpeningKeepsTheOpenStudio) {
     AppHarness h;
-    h.app->add_slot_btn->click();  // slot 7, empty
+    h.app->control_window().add_slot_button()->click();  // slot 7, empty
     h.app->open_crosshair_studio(6);
     QPointer<StudioWindow> first = the_studio(h);
     ASSERT_TRUE(first);
@@ -334,7 +334,7 @@ TEST(StudioWindow, ASecondOpeningKeepsTheOpenStudio) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->editing_slot(), 7);
     EXPECT_TRUE(second->layers().empty());
-    EXPECT_FALSE(h.app->live.custom_photos.contains(6)) << "closing saved nothing";
+    EXPECT_FALSE(h.app->session().live().custom_photos.contains(6)) << "closing saved nothing";
 }
 
 TEST(StudioWindow, AddPhotoAsksForAPngAndSkipsWhatCannotBeRead) {
@@ -475,7 +475,7 @@ TEST_P(ScaleRuns, TheLastPreviewAndTheSavedImageAreExact) {
               on_black(exact).convertToFormat(shown));
     s->save_button()->click();
     wait_closed(s);
-    const QImage* raw = h.app->live.custom_raw_images.find(6);
+    const QImage* raw = h.app->session().live().custom_raw_images.find(6);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->convertToFormat(QImage::Format_ARGB32),
               on_black(exact).convertToFormat(QImage::Format_ARGB32));
@@ -526,7 +526,7 @@ TEST(StudioWindow, SavingWhileALargePhotoIsResizingStoresTheLatestValues) {
     const QImage expected = on_black(composite(s->layers().layers()));
     s->save_button()->click();
     wait_closed(s);
-    const QImage* raw = h.app->live.custom_raw_images.find(6);
+    const QImage* raw = h.app->session().live().custom_raw_images.find(6);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->convertToFormat(QImage::Format_ARGB32),
               expected.convertToFormat(QImage::Format_ARGB32));
@@ -538,7 +538,7 @@ TEST(StudioWindow, ADotKeepsTheColourItWasAddedIn) {
     StudioWindow* s = the_studio(h);
     ASSERT_TRUE(s);
     button(s, "+ Add Dot")->click();
-    h.app->live.color = "#0000ff";
+    h.app->session().set_colour("#0000ff");
     button(s, "+ Add Dot")->click();
     EXPECT_EQ(s->layers().layers()[0].img.pixel(100, 100), qRgba(0, 255, 0, 255));
     EXPECT_EQ(s->layers().layers()[1].img.pixel(100, 100), qRgba(0, 0, 255, 255));
@@ -613,9 +613,9 @@ TEST(StudioWindow, DeleteAndMoveLayersWithUniqueNames) {
         EXPECT_LT(b->mapTo(s, QPoint(0, b->height())).y(), s->save_button()->y());
     }
 
-    h.app->live.color = "#ff0000";
+    h.app->session().set_colour("#ff0000");
     button(s, "+ Add Dot")->click();
-    h.app->live.color = "#00ff00";
+    h.app->session().set_colour("#00ff00");
     button(s, "+ Add Cross")->click();
     const auto centre = [&] { return s->final_export_image().pixel(100, 100); };
     EXPECT_EQ(centre(), qRgba(0, 255, 0, 255)) << "the cross, on top, shows at the centre";
@@ -638,8 +638,8 @@ TEST(StudioWindow, DeleteAndMoveLayersWithUniqueNames) {
     EXPECT_EQ(s->final_export_image(), composite(s->layers().layers()));
 
     button(s, "SAVE TO SLOT")->click();
-    ASSERT_TRUE(h.app->live.custom_raw_images.contains(6));
-    EXPECT_EQ(h.app->live.custom_raw_images.find(6)->pixel(100, 100), qRgb(0, 255, 0))
+    ASSERT_TRUE(h.app->session().live().custom_raw_images.contains(6));
+    EXPECT_EQ(h.app->session().live().custom_raw_images.find(6)->pixel(100, 100), qRgb(0, 255, 0))
         << "the saved image is the stack as it was left";
 }
 

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     root.show();
     if (settings) {
         crosshair.open_settings();
-        trelvo::SettingsWindow* window = crosshair.settings_window.data();
+        trelvo::SettingsWindow* window = crosshair.settings_window().data();
         if (!window) return 1;
         window->visibility_key()->setFocus(Qt::TabFocusReason);
         // Once the window is on the screen and placed.

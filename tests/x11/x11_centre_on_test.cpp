@@ -4,19 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <memory>
 #include <ostream>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "fake_autostart.h"
 #include "game_client.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
+#include "source_tree.h"
 #include "x11_client.h"
 
 void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
@@ -31,28 +33,21 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
         ASSERT_TRUE(games.connected());
-        QFile settings(app_dir.filePath(QStringLiteral("trelvo_settings.json")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(R"({"centre_on": "active_window"})");
-        settings.close();
-        app = std::make_unique<CrosshairApp>(
-            root, AppServices{.effects = make_window_effects(),
-                              .dialogs = std::make_unique<ScriptedDialogs>(),
-                              .app_dir = app_dir.path(),
-                              .resource_dir = trelvo::test::source_dir() + "/resources",
-                              .autostart = std::make_unique<FakeAutostart>()});
-        root.move(0, 0);
-        root.show();
+        harness = std::make_unique<AppHarness>(
+            HarnessStart{.settings_text = R"({"centre_on": "active_window"})",
+                         .system_platform = true,
+                         .place = QPoint(0, 0)});
+        app = harness->app.get();
         ASSERT_TRUE(wait_until([&] { return client.is_viewable(overlay_id()); }));
         errors_at_start = X11Client::program_errors();
     }
 
     void TearDown() override {
         EXPECT_EQ(X11Client::program_errors(), errors_at_start) << "failing X requests";
-        app.reset();
+        harness.reset();
     }
 
-    XWindow overlay_id() const { return app->overlay->winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
 
     /// The overlay's centre as the server has it.
     std::optional<QPoint> overlay_centre() const {
@@ -83,9 +78,8 @@ protected:
 
     X11Client client;
     GameClient games;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
     int errors_at_start = 0;
 };
 
@@ -110,8 +104,8 @@ TEST_F(CentreOnX11, TheCrosshairFollowsTheFocusedWindowAndStaysWhenTheProgramIsF
 
     // The program's own window: the crosshair stays where the game had it.
     const std::optional<QPoint> on_second = overlay_centre();
-    games.activate(root.winId());
-    ASSERT_TRUE(wait_until([&] { return games.active() == root.winId(); }, 15000))
+    games.activate(harness->root.winId());
+    ASSERT_TRUE(wait_until([&] { return games.active() == harness->root.winId(); }, 15000))
         << "the control window did not become active";
     wait_until([] { return false; }, 300);
     EXPECT_EQ(overlay_centre(), on_second) << "moved to the program's own window";

@@ -13,20 +13,18 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "fake_autostart.h"
+#include "app_harness.h"
 #include "game_client.h"
 #include "games/games_list.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
-#include "platform/window_effects.h"
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
-#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/option_menu.h"
 #include "x11_client.h"
@@ -47,23 +45,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
         ASSERT_TRUE(games.connected());
-        write(QStringLiteral("trelvo_config.json"),
-              config_of({{QStringLiteral("Default"), coloured("#ffffff")},
-                         {QStringLiteral("Apex"), coloured("#ff0000")},
-                         {QStringLiteral("Native"), coloured("#00ff00")}}));
-        write(QStringLiteral("trelvo_settings.json"), settings_text());
-        auto scripted = std::make_unique<ScriptedDialogs>();
-        dialogs = scripted.get();
-        app = std::make_unique<CrosshairApp>(
-            root, AppServices{.effects = make_window_effects(),
-                              .dialogs = std::move(scripted),
-                              .app_dir = app_dir.path(),
-                              .resource_dir = trelvo::test::source_dir() + "/resources",
-                              .autostart = std::make_unique<FakeAutostart>()});
-        root.move(0, 0);
-        root.show();
-        for (OptionMenu* m : root.findChildren<OptionMenu*>())
-            if (m->window() == &root) menu = m;
+        harness = std::make_unique<AppHarness>(HarnessStart{
+            .config_text = config_of({{QStringLiteral("Default"), coloured("#ffffff")},
+                                      {QStringLiteral("Apex"), coloured("#ff0000")},
+                                      {QStringLiteral("Native"), coloured("#00ff00")}}),
+            .settings_text = settings_text(),
+            .system_platform = true,
+            .place = QPoint(0, 0)});
+        app = harness->app.get();
+        dialogs = harness->dialogs;
+        for (OptionMenu* m : harness->root.findChildren<OptionMenu*>())
+            if (m->window() == &harness->root) menu = m;
         ASSERT_NE(menu, nullptr);
         errors_at_start = X11Client::program_errors();
     }
@@ -76,16 +68,10 @@ protected:
 
     void TearDown() override {
         EXPECT_EQ(X11Client::program_errors(), errors_at_start) << "failing X requests";
-        app.reset();
+        harness.reset();
     }
 
-    void write(const QString& name, const QByteArray& text) {
-        QFile f(app_dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-
-    XWindow overlay_id() const { return app->overlay->winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
 
     /// Activates w through the window manager and waits until it is the active window.
     bool activate(XWindow w) {
@@ -105,11 +91,10 @@ protected:
 
     X11Client client;
     GameClient games;
-    QTemporaryDir app_dir;
-    ControlWindow root;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
     ScriptedDialogs* dialogs = nullptr;
     OptionMenu* menu = nullptr;
-    std::unique_ptr<CrosshairApp> app;
     int errors_at_start = 0;
 };
 
@@ -135,7 +120,7 @@ TEST_F(GamesOnX11, EachGameSwitchesItsProfileAndOtherWindowsHideTheCrosshair) {
         {"the game named by its executable", native_game, "Native", green},
         {"a window no rule names", browser, "Native", std::nullopt},
         {"the first game again", wine_game, "Apex", red},
-        {"the control window", root.winId(), "Apex", red},
+        {"the control window", harness->root.winId(), "Apex", red},
         {"the second game again", native_game, "Native", green},
     };
     for (const Step& s : steps) {
@@ -151,7 +136,7 @@ TEST_F(GamesOnX11, EachGameSwitchesItsProfileAndOtherWindowsHideTheCrosshair) {
         }
     }
     // Hidden for the browser without touching the visibility switch.
-    EXPECT_TRUE(app->overlay_visible);
+    EXPECT_TRUE(app->crosshair().switched_on());
 }
 
 TEST_F(GamesOnX11, TheSwitchesLoseNothingInTheSavedFile) {
@@ -162,7 +147,7 @@ TEST_F(GamesOnX11, TheSwitchesLoseNothingInTheSavedFile) {
     ASSERT_TRUE(activate(wine_game));
     ASSERT_TRUE(shows("Apex", red));
     // Changed in the game's profile, from the control window, then the other game comes.
-    ASSERT_TRUE(activate(root.winId()));
+    ASSERT_TRUE(activate(harness->root.winId()));
     dialogs->colour_answers.push_back(QColor(0, 0, 255));
     app->choose_color();
     ASSERT_TRUE(shows("Apex", blue));
@@ -173,7 +158,7 @@ TEST_F(GamesOnX11, TheSwitchesLoseNothingInTheSavedFile) {
 
     dialogs->yes_no_answers.push_back(true);
     ASSERT_TRUE(app->save_all_profiles());
-    QFile f(app_dir.filePath(QStringLiteral("trelvo_config.json")));
+    QFile f(harness->dir.filePath(QStringLiteral("trelvo_config.json")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QJsonObject profiles =
         QJsonDocument::fromJson(f.readAll()).object()["profiles"].toObject();
@@ -194,10 +179,10 @@ protected:
 
 TEST_F(NoGamesOnX11, TheLastActiveGameIsShownByItsTitleAndMatchAndAdded) {
     app->open_settings();
-    ASSERT_TRUE(app->settings_window);
-    auto* list = app->settings_window->findChild<GamesList*>();
+    ASSERT_TRUE(app->settings_window());
+    auto* list = app->settings_window()->findChild<GamesList*>();
     ASSERT_NE(list, nullptr);
-    const XWindow settings = app->settings_window->winId();
+    const XWindow settings = app->settings_window()->winId();
     ASSERT_TRUE(activate(settings));
     // The window's own request to be activated, as it opened, is over before the game comes.
     wait_until([] { return false; }, 500);
@@ -231,7 +216,7 @@ TEST_F(NoGamesOnX11, TheLastActiveGameIsShownByItsTitleAndMatchAndAdded) {
 
     // The new rule's game switches the profile from now on.
     ASSERT_TRUE(activate(game));
-    app->settings_window->close();
+    app->settings_window()->close();
     EXPECT_TRUE(shows("Default", white));
 }
 

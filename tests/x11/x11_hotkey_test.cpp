@@ -2,18 +2,20 @@
 // window on the server changes size and picture, and the program keeps its key.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "focused_window.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
+#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
 #include "x11_client.h"
@@ -28,26 +30,20 @@ class HotkeysOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
-        ASSERT_TRUE(app_dir.isValid());
         // Slot 6 holds a picture (a white ring round a white centre), bound to "6".
-        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(config_of({{"Default", live_with({1, 2, 3, 4, 5, 6}, {6})}}));
-        config.close();
-        app = std::make_unique<CrosshairApp>(
-            root, AppServices{.effects = make_window_effects(),
-                              .dialogs = std::make_unique<ScriptedDialogs>(),
-                              .app_dir = app_dir.path(),
-                              .resource_dir = trelvo::test::source_dir() + "/resources"});
-        root.move(0, 0);
-        root.show();
+        harness = std::make_unique<AppHarness>(HarnessStart{
+            .config_text = config_of({{"Default", live_with({1, 2, 3, 4, 5, 6}, {6})}}),
+            .system_platform = true,
+            .place = QPoint(0, 0)});
+        ASSERT_TRUE(harness->dir.isValid());
+        app = harness->app.get();
         ASSERT_TRUE(wait_until([&] { return shows(50, green); })) << "no crosshair at start";
         game = std::make_unique<FocusedWindow>();
         ASSERT_TRUE(game->ready());
         ASSERT_TRUE(wait_until([&] { return game->has_focus(); }));
     }
 
-    XWindow overlay_id() const { return app->overlay->winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
 
     bool shows(int side, QRgb colour) const {
         return client.shows_centred(overlay_id(), side, colour);
@@ -60,9 +56,8 @@ protected:
     }
 
     X11Client client;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
     std::unique_ptr<FocusedWindow> game;
 };
 
@@ -84,16 +79,16 @@ TEST_F(HotkeysOnX11, ABoundKeyInAnotherProgramSwitchesTheSlotAndReachesThatProgr
 }
 
 TEST_F(HotkeysOnX11, NothingChangesWhileTheSwitchIsOff) {
-    app->visibility_switch->click();
+    app->control_window().visibility_switch()->click();
     ASSERT_TRUE(wait_until([&] { return !client.is_viewable(overlay_id()); }));
     game->tap("6");
     EXPECT_TRUE(game->received("6"));
     // Long enough for a posted switch to have run.
     wait_until([] { return false; }, 300);
-    EXPECT_EQ(app->current_skin, 1);
+    EXPECT_EQ(app->crosshair().current_slot(), 1);
     EXPECT_EQ(client.geometry(overlay_id()).value_or(QRect()).width(), 50);
 
-    app->visibility_switch->click();
+    app->control_window().visibility_switch()->click();
     game->tap("6");
     EXPECT_TRUE(wait_until([&] { return shows(200, white); })) << "the keys did not come back";
 }
@@ -106,14 +101,14 @@ TEST_F(HotkeysOnX11, ABoundKeyShowsItsSlotBeforeTheProgramRunsAgain) {
         // The hook's thread puts the slot on the screen; this thread takes no event meanwhile.
         EXPECT_TRUE(wait_without_events([&] { return shows(200, white); }))
             << "slot 6 did not show without the UI thread";
-        EXPECT_EQ(app->current_skin, 1) << "the program's state moved early";
+        EXPECT_EQ(app->crosshair().current_slot(), 1) << "the program's state moved early";
         // The post then brings the program to the slot on the screen.
-        EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+        EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
         EXPECT_TRUE(shows(200, white));
         game->tap("1");
         EXPECT_TRUE(wait_without_events([&] { return shows(50, green); }))
             << "slot 1 did not show without the UI thread";
-        EXPECT_TRUE(wait_until([&] { return app->current_skin == 1; }));
+        EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 1; }));
         EXPECT_TRUE(shows(50, green));
     }
     EXPECT_EQ(X11Client::program_errors(), errors) << "failing X requests";
@@ -128,20 +123,20 @@ TEST_F(HotkeysOnX11, AnExposureAfterAShowFromTheHookPutsBackWhatTheHookShowed) {
         };
     };
     constexpr QRgb red = 0xFF0000, blue = 0x0000FF;
-    OverlayWindow& overlay = *app->overlay;
+    OverlayWindow& overlay = app->crosshair().window();
     overlay.show_frame_of({.size = 50, .slot = 1001, .colour = red}, solid(red));
-    overlay.set_quick_slots(
-        {{.slot = 1002, .key = {.size = 50, .slot = 1002, .colour = blue}, .draw = solid(blue),
-          .device = client.geometry(overlay_id()).value_or(QRect())}});
+    overlay.set_quick_slots({{.slot = 1002,
+                              .key = {.size = 50, .slot = 1002, .colour = blue},
+                              .draw = solid(blue),
+                              .device = client.geometry(overlay_id()).value_or(QRect())}});
     ASSERT_TRUE(wait_until([&] { return shows(50, red); }));
     std::thread([&] { EXPECT_TRUE(app->effects().show_quick_frame(1002)); }).join();
     EXPECT_TRUE(wait_without_events([&] { return shows(50, blue); }));
     // The program still holds the red frame when another window that covered the overlay
     // goes and the server asks for the overlay's pixels again.
     const QRect square = client.geometry(overlay_id()).value_or(QRect());
-    const XWindow cover =
-        client.create_window(X11Client::Kind::override_redirect, square.adjusted(-10, -10, 10, 10),
-                             0x808080);
+    const XWindow cover = client.create_window(X11Client::Kind::override_redirect,
+                                               square.adjusted(-10, -10, 10, 10), 0x808080);
     client.map(cover);
     client.raise(cover);
     ASSERT_TRUE(wait_without_events([&] { return client.pixel(square.center()) == 0x808080; }));
@@ -158,14 +153,15 @@ TEST_F(HotkeysOnX11, AMovedCrosshairIsWhereABoundKeyShowsItsSlot) {
         return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green);
     }));
     game->tap("6");
-    EXPECT_TRUE(wait_without_events(
-        [&] { return shows_at({centre - QPoint(100, 100), QSize(200, 200)}, white); }))
-        << "slot 6 is not round the moved centre";
-    EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+    EXPECT_TRUE(wait_without_events([&] {
+        return shows_at({centre - QPoint(100, 100), QSize(200, 200)}, white);
+    })) << "slot 6 is not round the moved centre";
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
     game->tap("1");
-    EXPECT_TRUE(wait_without_events(
-        [&] { return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green); }));
-    EXPECT_TRUE(wait_until([&] { return app->current_skin == 1; }));
+    EXPECT_TRUE(wait_without_events([&] {
+        return shows_at({centre - QPoint(25, 25), QSize(50, 50)}, green);
+    }));
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 1; }));
     EXPECT_EQ(client.geometry(overlay_id()), QRect(centre - QPoint(25, 25), QSize(50, 50)));
 }
 
@@ -174,15 +170,16 @@ TEST_F(HotkeysOnX11, FramesShownSinceDoNotTakeTheBoundSlotsFromTheServer) {
     // More frames than the server keeps copies of, none of them a bound slot's.
     for (int i = 0; i < 20; ++i) {
         const QRgb colour = qRgb(10 + i, 200, 30);
-        app->overlay->show_frame_of({.size = 50, .slot = 1000 + i, .colour = colour}, [&] {
-            QImage img(50, 50, QImage::Format_RGB32);
-            img.fill(colour);
-            return img;
-        });
+        app->crosshair().window().show_frame_of({.size = 50, .slot = 1000 + i, .colour = colour},
+                                                [&] {
+                                                    QImage img(50, 50, QImage::Format_RGB32);
+                                                    img.fill(colour);
+                                                    return img;
+                                                });
     }
     game->tap("6");
     EXPECT_TRUE(wait_without_events([&] { return shows(200, white); }));
-    EXPECT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
     EXPECT_EQ(X11Client::program_errors(), errors) << "a freed pixmap was copied from";
 }
 
@@ -196,7 +193,7 @@ TEST_F(HotkeysOnX11, ShowsFromAnotherThreadWhileTheProgramRedrawsLeaveTheLastSlo
     });
     // Each redraw makes the bound slots ready again, in a new colour, and frees old copies.
     for (int i = 0; i < 40; ++i) {
-        app->live.color = QColor(0, 255 - i, 0).name();
+        app->session().set_colour(QColor(0, 255 - i, 0).name());
         app->draw_skin();
         wait_until([] { return false; }, 5);
     }
@@ -204,7 +201,7 @@ TEST_F(HotkeysOnX11, ShowsFromAnotherThreadWhileTheProgramRedrawsLeaveTheLastSlo
     hook_like.join();
     EXPECT_GT(shown.load(), 0) << "no show ran beside the redraws";
     // As the posts of those presses would, the program takes a slot; the screen follows it.
-    app->live.color = QStringLiteral("#00ff00");
+    app->session().set_colour(QStringLiteral("#00ff00"));
     app->change_skin(6);
     app->change_skin(1);
     EXPECT_TRUE(wait_until([&] { return shows(50, green); }));

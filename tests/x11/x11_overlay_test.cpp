@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -11,10 +10,13 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "source_tree.h"
+#include "app_harness.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
+#include "source_tree.h"
 #include "ui/switch_button.h"
 #include "x11_client.h"
 
@@ -87,18 +89,13 @@ protected:
                               << client.screen_size().width() << "x"
                               << client.screen_size().height();
         screen = *c;
-        ASSERT_TRUE(app_dir.isValid());
-        auto scripted = std::make_unique<ScriptedDialogs>();
-        dialogs = scripted.get();
-        app =
-            std::make_unique<CrosshairApp>(root, AppServices{.effects = make_window_effects(),
-                                                             .dialogs = std::move(scripted),
-                                                             .app_dir = app_dir.path(),
-                                                             .resource_dir = trelvo::test::source_dir() + "/resources"});
         // Out of the way of the overlay's square, so that only the other program's windows
         // lie beneath it.
-        root.move(0, 0);
-        root.show();
+        harness = std::make_unique<AppHarness>(
+            HarnessStart{.system_platform = true, .place = QPoint(0, 0)});
+        ASSERT_TRUE(harness->dir.isValid());
+        app = harness->app.get();
+        dialogs = harness->dialogs;
         ASSERT_TRUE(wait_until([&] { return client.is_viewable(root_id()) && shows_crosshair(); }))
             << "the overlay never showed its crosshair";
         errors_at_start = X11Client::program_errors();
@@ -108,11 +105,11 @@ protected:
         if (!app) return;
         EXPECT_EQ(X11Client::program_errors(), errors_at_start) << "failing X requests";
         EXPECT_TRUE(dialogs->errors.empty()) << "an error box was shown";
-        app.reset();
+        harness.reset();
     }
 
-    XWindow overlay_id() const { return app->overlay->winId(); }
-    XWindow root_id() const { return root.winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
+    XWindow root_id() const { return harness->root.winId(); }
     QPoint centre() const { return screen.corner + QPoint(25, 25); }
     QRect square() const { return {screen.corner, QSize(50, 50)}; }
 
@@ -139,7 +136,7 @@ protected:
 
     /// Waits until the overlay's square shows the current frame keyed over beneath.
     void expect_square_shows(QRgb beneath) {
-        const QImage expected = keyed_over(app->overlay->frame(), beneath);
+        const QImage expected = keyed_over(app->crosshair().window().frame(), beneath);
         ASSERT_EQ(expected.size(), square().size());
         wait_until([&] { return differing_pixels(client.grab(square()), expected).empty(); });
         EXPECT_EQ(colour_name(client.pixel(centre())), colour_name(green)) << "centre pixel";
@@ -156,24 +153,25 @@ protected:
     }
 
     void switch_visibility(bool expect_visible) {
-        app->visibility_switch->click();
-        EXPECT_EQ(app->overlay_visible, expect_visible);
+        app->control_window().visibility_switch()->click();
+        EXPECT_EQ(app->crosshair().switched_on(), expect_visible);
         wait_until([&] { return client.is_viewable(overlay_id()) == expect_visible; });
         EXPECT_EQ(client.is_viewable(overlay_id()), expect_visible);
     }
 
     X11Client client;
     ScreenCase screen;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
     ScriptedDialogs* dialogs = nullptr;
     int errors_at_start = 0;
 };
 
 TEST_F(OverlayOnX11, StartsCentredOnThePrimaryScreen) {
-    EXPECT_EQ(QSize(app->screen_w, app->screen_h), screen.screen);
-    EXPECT_EQ(QPoint(app->x, app->y), screen.corner);
+    EXPECT_EQ(
+        QSize(app->crosshair().screen_size().width(), app->crosshair().screen_size().height()),
+        screen.screen);
+    EXPECT_EQ(QPoint(app->crosshair().x(), app->crosshair().y()), screen.corner);
     EXPECT_EQ(client.geometry(overlay_id()), square()) << "the real window";
 }
 
@@ -182,7 +180,7 @@ TEST_F(OverlayOnX11, ShowsOnlyItsNonBlackPixels) {
     expect_above(beneath);
     expect_square_shows(blue);
     const QRegion bounding = client.shape(overlay_id(), ShapeBounding);
-    EXPECT_TRUE((bounding ^ app->overlay->visible_region()).isEmpty())
+    EXPECT_TRUE((bounding ^ app->crosshair().window().visible_region()).isEmpty())
         << ::testing::PrintToString(bounding);
 }
 
@@ -205,7 +203,8 @@ TEST_F(OverlayOnX11, ClicksOnTheCrosshairReachTheWindowBeneath) {
         expect_square_shows(blue);
         EXPECT_TRUE(client.shape(overlay_id(), ShapeInput).isEmpty()) << "input shape";
         for (QPoint offset : drawn) {
-            ASSERT_NE(app->overlay->frame().pixel(offset) & 0xFFFFFFu, 0u) << "not drawn";
+            ASSERT_NE(app->crosshair().window().frame().pixel(offset) & 0xFFFFFFu, 0u)
+                << "not drawn";
             client.click(screen.corner + offset);
             EXPECT_TRUE(wait_until([&] { return client.take_button_press(beneath); }))
                 << "no press beneath " << ::testing::PrintToString(offset);
@@ -272,7 +271,7 @@ TEST_F(OverlayOnX11, ResizingAndBackReturnsToTheSameCorner) {
     for (const Step& step : {Step{200, screen.corner_at_200}, Step{50, screen.corner}}) {
         SCOPED_TRACE(step.size);
         app->set_overlay_size(step.size);
-        EXPECT_EQ(QPoint(app->x, app->y), step.corner);
+        EXPECT_EQ(QPoint(app->crosshair().x(), app->crosshair().y()), step.corner);
         const QRect wanted(step.corner, QSize(step.size, step.size));
         wait_until([&] { return client.geometry(overlay_id()) == wanted; });
         EXPECT_EQ(client.geometry(overlay_id()), wanted) << "the real window";
@@ -300,7 +299,7 @@ TEST_F(OverlayOnX11, ArrowKeysInMoveModeMoveTheRealWindow) {
         client.press_key(press.key, press.shift);
         const QRect wanted(corner, QSize(50, 50));
         wait_until([&] { return client.geometry(overlay_id()) == wanted; });
-        EXPECT_EQ(QPoint(app->x, app->y), corner);
+        EXPECT_EQ(QPoint(app->crosshair().x(), app->crosshair().y()), corner);
         EXPECT_EQ(client.geometry(overlay_id()), wanted) << "the real window";
     }
 }
@@ -319,7 +318,7 @@ TEST_F(OverlayOnX11, MovesPastTheScreenEdgesAlsoWhileHidden) {
     for (const Move& move : moves) {
         SCOPED_TRACE(move.what);
         if (move.while_hidden) switch_visibility(false);
-        app->handle_arrow(move.to.x() - app->x, move.to.y() - app->y);
+        app->handle_arrow(move.to.x() - app->crosshair().x(), move.to.y() - app->crosshair().y());
         if (move.while_hidden) switch_visibility(true);
         const QRect wanted(move.to, QSize(50, 50));
         wait_until([&] { return client.geometry(overlay_id()) == wanted; });
@@ -329,7 +328,7 @@ TEST_F(OverlayOnX11, MovesPastTheScreenEdgesAlsoWhileHidden) {
 
 TEST_F(OverlayOnX11, MinimisingTheControlWindowLeavesTheOverlayOnScreen) {
     const XWindow beneath = open_window_under_overlay(blue);
-    root.showMinimized();
+    harness->root.showMinimized();
     ASSERT_TRUE(wait_until([&] { return client.is_iconic(root_id()); }))
         << "the window manager did not minimise the control window";
     EXPECT_TRUE(client.is_viewable(overlay_id()));

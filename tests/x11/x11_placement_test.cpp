@@ -6,17 +6,19 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "focused_window.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
+#include "source_tree.h"
 #include "studio/studio_window.h"
 #include "test_profiles.h"
 #include "ui/dialogs.h"
@@ -31,20 +33,17 @@ protected:
         ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
         // Slot 6 holds a picture and is bound to "6"; slot 7 is empty and bound to "7".
         LiveState live = live_with({1, 2, 3, 4, 5, 6, 7}, {6});
-        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(config_of({{"Default", live}}));
-        config.close();
-        app =
-            std::make_unique<CrosshairApp>(root, AppServices{.effects = make_window_effects(),
-                                                             .dialogs = make_qt_dialogs(),
-                                                             .app_dir = app_dir.path(),
-                                                             .resource_dir = trelvo::test::source_dir() + "/resources"});
-        root.show();
-        ASSERT_TRUE(wait_until([&] { return client.is_viewable(root.winId()); }));
+        harness =
+            std::make_unique<AppHarness>(HarnessStart{.config_text = config_of({{"Default", live}}),
+                                                      .system_platform = true,
+                                                      .qt_dialogs = true});
+        app = harness->app.get();
+        ASSERT_TRUE(wait_until([&] { return client.is_viewable(harness->root.winId()); }));
     }
 
-    std::optional<QRect> overlay() const { return client.geometry(app->overlay->winId()); }
+    std::optional<QRect> overlay() const {
+        return client.geometry(app->crosshair().window().winId());
+    }
 
     // The window's frame as the server holds it, with the window manager's decorations.
     std::optional<QRect> frame_of(const QWidget& w) const {
@@ -57,30 +56,29 @@ protected:
     }
 
     X11Client client;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
 };
 
 TEST_F(PlacementOnX11, TheControlWindowAndTheStudioOpenBesideTheCrosshair) {
     equip_custom_slot();
-    const auto control = frame_of(root);
+    const auto control = frame_of(harness->root);
     ASSERT_TRUE(control && overlay());
     EXPECT_FALSE(control->intersects(*overlay())) << "the crosshair covers the control window";
 
     app->open_crosshair_studio(6);
-    ASSERT_TRUE(app->studio_window);
-    ASSERT_TRUE(wait_until([&] { return client.is_viewable(app->studio_window->winId()); }));
-    const auto studio = frame_of(*app->studio_window);
+    ASSERT_TRUE(app->studio_window());
+    ASSERT_TRUE(wait_until([&] { return client.is_viewable(app->studio_window()->winId()); }));
+    const auto studio = frame_of(*app->studio_window());
     ASSERT_TRUE(studio);
     EXPECT_FALSE(studio->intersects(*overlay())) << "the crosshair covers the studio";
     // Every control of the studio, as the server places it.
-    for (QWidget* w : app->studio_window->findChildren<QWidget*>()) {
+    for (QWidget* w : app->studio_window()->findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
         const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
         EXPECT_FALSE(on_screen.intersects(*overlay())) << w->metaObject()->className();
     }
-    app->studio_window->close();
+    app->studio_window()->close();
 }
 
 TEST_F(PlacementOnX11, TheOverwriteQuestionOpensClearOfTheCrosshair) {
@@ -104,7 +102,7 @@ TEST_F(PlacementOnX11, TheOverwriteQuestionOpensClearOfTheCrosshair) {
         box->button(QMessageBox::No)->click();
     });
     probe.start();
-    app->save_btn->click();
+    app->control_window().save_button()->click();
     probe.stop();
     EXPECT_TRUE(checked) << "the overwrite question never showed";
 }
@@ -116,31 +114,31 @@ TEST_F(PlacementOnX11, TheStudioOfAHotkeyLeavesTheGameItsKeyboardUntilClicked) {
     // As in play: the game has had the focus for a while, and the program has seen that none
     // of its windows is active (the window manager may hand the focus around at first).
     QTest::qWait(500);
-    ASSERT_TRUE(wait_until(
-        [&] { return game.has_focus() && QApplication::activeWindow() == nullptr; }));
+    ASSERT_TRUE(
+        wait_until([&] { return game.has_focus() && QApplication::activeWindow() == nullptr; }));
     game.tap("7");
     ASSERT_TRUE(wait_until([&] {
-        return app->studio_window && client.is_viewable(app->studio_window->winId());
+        return app->studio_window() && client.is_viewable(app->studio_window()->winId());
     })) << "the empty slot's hotkey opened no studio";
     QTest::qWait(300);  // the window manager has had its say
     EXPECT_TRUE(game.has_focus()) << "the studio took the keyboard from the game";
     game.tap("1");
     EXPECT_TRUE(game.received("1"));
-    EXPECT_TRUE(client.is_above(app->studio_window->winId(), game.window()))
+    EXPECT_TRUE(client.is_above(app->studio_window()->winId(), game.window()))
         << "the studio opened below the game";
 
     // The player's click lands and gives the studio the keyboard.
     QPushButton* dot = nullptr;
-    for (auto* b : app->studio_window->findChildren<QPushButton*>())
+    for (auto* b : app->studio_window()->findChildren<QPushButton*>())
         if (b->text() == "+ Add Dot") dot = b;
     ASSERT_TRUE(dot);
     client.click(dot->mapToGlobal(dot->rect().center()));
-    EXPECT_TRUE(wait_until([&] { return app->studio_window->layers().layers().size() == 1; }))
+    EXPECT_TRUE(wait_until([&] { return app->studio_window()->layers().layers().size() == 1; }))
         << "the first click did nothing";
     EXPECT_TRUE(wait_until([&] {
-        return QApplication::activeWindow() == app->studio_window.data() && !game.has_focus();
+        return QApplication::activeWindow() == app->studio_window().data() && !game.has_focus();
     })) << "the clicked studio did not take the focus";
-    app->studio_window->close();
+    app->studio_window()->close();
 }
 
 }  // namespace

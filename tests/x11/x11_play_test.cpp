@@ -5,23 +5,25 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "fake_autostart.h"
 #include "focused_window.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
+#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
 #include "x11_client.h"
@@ -47,18 +49,11 @@ protected:
         LiveState live = live_with({1, 2, 3, 4, 5, 6}, {6});
         live.keybinds.set(6, QStringLiteral("mouse4"));
         live.keybinds.set(2, QStringLiteral("q"));
-        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(config_of({{"Default", live}}));
-        config.close();
-        app = std::make_unique<CrosshairApp>(
-            root, AppServices{.effects = make_window_effects(),
-                              .dialogs = std::make_unique<ScriptedDialogs>(),
-                              .app_dir = app_dir.path(),
-                              .resource_dir = trelvo::test::source_dir() + "/resources",
-                              .autostart = std::make_unique<FakeAutostart>()});
-        root.move(0, 0);
-        root.show();
+        harness =
+            std::make_unique<AppHarness>(HarnessStart{.config_text = config_of({{"Default", live}}),
+                                                      .system_platform = true,
+                                                      .place = QPoint(0, 0)});
+        app = harness->app.get();
         ASSERT_TRUE(wait_until([&] { return shows(50, green); })) << "no crosshair at start";
         game = std::make_unique<FocusedWindow>();
         ASSERT_TRUE(game->ready());
@@ -83,7 +78,7 @@ protected:
 
     void TearDown() override { set_layout("us"); }
 
-    XWindow overlay_id() const { return app->overlay->winId(); }
+    XWindow overlay_id() const { return app->crosshair().window().winId(); }
 
     bool shows(int side, QRgb colour) const {
         return client.shows_centred(overlay_id(), side, colour);
@@ -97,15 +92,14 @@ protected:
     }
 
     X11Client client;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
     std::unique_ptr<FocusedWindow> game;
 };
 
 TEST_F(PlayOnX11, HideFromScreenCaptureIsShownUnavailableWithTheReasonAndNothingIsSaved) {
     app->open_settings();
-    SettingsWindow* window = app->settings_window;
+    SettingsWindow* window = app->settings_window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->hide_from_capture()->isEnabled());
     EXPECT_FALSE(window->hide_from_capture()->isChecked());
@@ -128,7 +122,7 @@ TEST_F(PlayOnX11, ASideButtonBindSwitchesTheSlotAndTheGameStillGetsTheClick) {
     click(2);
     EXPECT_TRUE(game->received_button(2));
     wait_until([] { return false; }, 300);
-    EXPECT_EQ(app->current_skin, 1);
+    EXPECT_EQ(app->crosshair().current_slot(), 1);
 }
 
 TEST_F(PlayOnX11, HoldAndToggleHideTheCrosshairAndChangeNothingElse) {
@@ -139,11 +133,11 @@ TEST_F(PlayOnX11, HoldAndToggleHideTheCrosshairAndChangeNothingElse) {
     EXPECT_TRUE(game->received_button(3));
     // A slot switch while aiming shows when the aim ends.
     click(8);
-    wait_until([&] { return app->current_skin == 6; });
+    wait_until([&] { return app->crosshair().current_slot() == 6; });
     EXPECT_TRUE(hidden());
     game->button(3, false);
     EXPECT_TRUE(wait_until([&] { return shows(200, white); })) << "hold: not back on release";
-    EXPECT_TRUE(app->visibility_switch->isChecked());
+    EXPECT_TRUE(app->control_window().visibility_switch()->isChecked());
 
     ASSERT_EQ(app->settings().set_hide_while_aiming(HideWhileAiming::toggle), std::nullopt);
     game->tap("1");
@@ -155,8 +149,8 @@ TEST_F(PlayOnX11, HoldAndToggleHideTheCrosshairAndChangeNothingElse) {
     click(3);
     EXPECT_TRUE(wait_until([&] { return shows(50, green); })) << "toggle: the second click";
     EXPECT_EQ(client.geometry(overlay_id()), geometry);
-    EXPECT_TRUE(app->visibility_switch->isChecked());
-    EXPECT_TRUE(app->overlay_visible);
+    EXPECT_TRUE(app->control_window().visibility_switch()->isChecked());
+    EXPECT_TRUE(app->crosshair().switched_on());
 }
 
 TEST_F(PlayOnX11, ThePauseKeyStopsTheBindsAndEnterBringsThemBack) {
@@ -168,7 +162,7 @@ TEST_F(PlayOnX11, ThePauseKeyStopsTheBindsAndEnterBringsThemBack) {
     EXPECT_TRUE(game->received("3"));
     wait_until([] { return false; }, 300);
     EXPECT_TRUE(shows(50, green)) << "a bind acted during the pause";
-    EXPECT_EQ(app->current_skin, 1);
+    EXPECT_EQ(app->crosshair().current_slot(), 1);
     game->tap("Return");
     EXPECT_TRUE(game->received("Return"));
     click(8);
@@ -178,7 +172,7 @@ TEST_F(PlayOnX11, ThePauseKeyStopsTheBindsAndEnterBringsThemBack) {
 TEST_F(PlayOnX11, TheVisibilityKeyInTheGameFlipsTheSwitchAndReachesTheGame) {
     ASSERT_EQ(app->settings().set_visibility_key(QStringLiteral("f9")), std::nullopt);
     SwitchButton* visible = nullptr;
-    for (auto* s : root.findChildren<SwitchButton*>())
+    for (auto* s : harness->root.findChildren<SwitchButton*>())
         if (s->text() == QStringLiteral("CROSSHAIR VISIBILITY")) visible = s;
     ASSERT_NE(visible, nullptr);
     for (int round = 0; round < 2; ++round) {
@@ -212,13 +206,14 @@ TEST_F(PlayOnX11, KeysFollowTheLayoutChangedWhileTheProgramRuns) {
     EXPECT_TRUE(wait_until([&] { return shows(50, green); })) << "\"&\" did not switch to slot 1";
     // The bind on "q" follows the key that types q, which AZERTY has on the home row.
     game->tap_keycode(key_ac01);
-    EXPECT_TRUE(wait_until([&] { return app->current_skin == 2; })) << "AC01 is not \"q\" on fr";
+    EXPECT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 2; }))
+        << "AC01 is not \"q\" on fr";
     ASSERT_TRUE(set_layout("us"));
     click(8);
-    ASSERT_TRUE(wait_until([&] { return app->current_skin == 6; }));
+    ASSERT_TRUE(wait_until([&] { return app->crosshair().current_slot() == 6; }));
     game->tap_keycode(key_ac01);  // "a" on us
     wait_until([] { return false; }, 300);
-    EXPECT_EQ(app->current_skin, 6);
+    EXPECT_EQ(app->crosshair().current_slot(), 6);
 }
 
 }  // namespace

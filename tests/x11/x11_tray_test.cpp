@@ -8,19 +8,21 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "source_tree.h"
+#include "app_harness.h"
 #include "desktop/tray.h"
 #include "fake_autostart.h"
+#include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
+#include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
+#include "source_tree.h"
 #include "test_profiles.h"
 #include "ui/option_menu.h"
 #include "ui/switch_button.h"
@@ -62,32 +64,24 @@ protected:
                     QStringLiteral("--height"), QStringLiteral("32")});
         ASSERT_TRUE(host.waitForStarted(5000)) << "trayer could not be started";
         ASSERT_TRUE(wait_until(tray_host_running)) << "trayer took no tray selection";
-        QFile config(app_dir.filePath(QStringLiteral("trelvo_config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(
-            config_of({{"Default", live_with({1, 2, 3}, {})}, {"Sniper", live_with({1, 2}, {})}}));
-        config.close();
-        app = std::make_unique<CrosshairApp>(
-            root, AppServices{.effects = make_window_effects(),
-                              .dialogs = std::make_unique<ScriptedDialogs>(),
-                              .app_dir = app_dir.path(),
-                              .resource_dir = trelvo::test::source_dir() + "/resources",
-                              .autostart = std::make_unique<FakeAutostart>()});
-        root.show();
+        harness = std::make_unique<AppHarness>(
+            HarnessStart{.config_text = config_of({{"Default", live_with({1, 2, 3}, {})},
+                                                   {"Sniper", live_with({1, 2}, {})}}),
+                         .system_platform = true});
+        app = harness->app.get();
         ASSERT_NE(app->tray(), nullptr) << "no tray although a tray host runs";
     }
 
     void TearDown() override {
-        app.reset();
+        harness.reset();
         host.terminate();
         host.waitForFinished(5000);
     }
 
     X11Client client;
     QProcess host;
-    QTemporaryDir app_dir;
-    ControlWindow root;
-    std::unique_ptr<CrosshairApp> app;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
 };
 
 TEST_F(TrayOnX11, TheIconIsEmbeddedInTheHostWithItsMenu) {
@@ -108,20 +102,20 @@ TEST_F(TrayOnX11, TheIconIsEmbeddedInTheHostWithItsMenu) {
 
 TEST_F(TrayOnX11, CrosshairVisibleAndTheSwitchAreOneSwitch) {
     QAction* visible = app->tray()->crosshair_visible();
-    const XWindow overlay = app->overlay->winId();
+    const XWindow overlay = app->crosshair().window().winId();
     ASSERT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
     EXPECT_TRUE(visible->isChecked());
     visible->trigger();
-    EXPECT_FALSE(app->visibility_switch->isChecked());
-    EXPECT_FALSE(app->overlay_visible);
+    EXPECT_FALSE(app->control_window().visibility_switch()->isChecked());
+    EXPECT_FALSE(app->crosshair().switched_on());
     EXPECT_TRUE(wait_until([&] { return !client.is_viewable(overlay); }));
-    app->visibility_switch->click();
+    app->control_window().visibility_switch()->click();
     EXPECT_TRUE(visible->isChecked());
     EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
-    app->visibility_switch->click();
+    app->control_window().visibility_switch()->click();
     EXPECT_FALSE(visible->isChecked());
     visible->trigger();
-    EXPECT_TRUE(app->visibility_switch->isChecked());
+    EXPECT_TRUE(app->control_window().visibility_switch()->isChecked());
     EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
 }
 
@@ -130,7 +124,7 @@ TEST_F(TrayOnX11, CrosshairVisibleAndTheSwitchAreOneSwitch) {
 TEST_F(TrayOnX11, TheVisibilityKeyMovesTheTraysItemWithTheSwitch) {
     ASSERT_EQ(app->settings().set_visibility_key(QStringLiteral("f9")), std::nullopt);
     QAction* visible = app->tray()->crosshair_visible();
-    const XWindow overlay = app->overlay->winId();
+    const XWindow overlay = app->crosshair().window().winId();
     ASSERT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
     client.press_key("F9", false);
     EXPECT_TRUE(wait_until([&] { return !visible->isChecked(); }));
@@ -142,14 +136,14 @@ TEST_F(TrayOnX11, TheVisibilityKeyMovesTheTraysItemWithTheSwitch) {
 
 TEST_F(TrayOnX11, HidingTheControlWindowClosesTheSettingsWindowWithIt) {
     app->open_settings();
-    auto* settings = root.findChild<SettingsWindow*>(QStringLiteral("settings_window"));
+    auto* settings = harness->root.findChild<SettingsWindow*>(QStringLiteral("settings_window"));
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(wait_until([&] { return client.is_viewable(settings->winId()); }));
     const XWindow id = settings->winId();
     Tray& tray = *app->tray();
     tray.refresh();
     item(*tray.menu(), QStringLiteral("Hide Control Window"))->trigger();
-    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(root.winId()); }));
+    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(harness->root.winId()); }));
     EXPECT_TRUE(wait_until([&] { return !client.is_viewable(id); }))
         << "the Settings window stayed on the screen";
 }
@@ -158,20 +152,20 @@ TEST_F(TrayOnX11, TheMenuHidesAndShowsTheControlWindowAndSwitchesProfiles) {
     Tray& tray = *app->tray();
     tray.refresh();
     item(*tray.menu(), QStringLiteral("Hide Control Window"))->trigger();
-    EXPECT_FALSE(root.isVisible());
-    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(root.winId()); }));
+    EXPECT_FALSE(harness->root.isVisible());
+    EXPECT_TRUE(wait_until([&] { return !client.is_viewable(harness->root.winId()); }));
     // The program goes on without its window, and the crosshair stays.
-    EXPECT_TRUE(client.is_viewable(app->overlay->winId()));
+    EXPECT_TRUE(client.is_viewable(app->crosshair().window().winId()));
     tray.refresh();
     item(*tray.menu(), QStringLiteral("Show Control Window"))->trigger();
-    EXPECT_TRUE(root.isVisible());
+    EXPECT_TRUE(harness->root.isVisible());
 
     tray.refresh();
     QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
     item(*profiles, QStringLiteral("Sniper"))->trigger();
-    EXPECT_EQ(app->current_profile_name, QStringLiteral("Sniper"));
-    EXPECT_EQ(app->profile_dropdown->currentText(), QStringLiteral("Sniper"));
-    EXPECT_EQ(app->current_skin, 1);
+    EXPECT_EQ(app->session().current_name(), QStringLiteral("Sniper"));
+    EXPECT_EQ(app->control_window().profile_menu()->currentText(), QStringLiteral("Sniper"));
+    EXPECT_EQ(app->crosshair().current_slot(), 1);
     tray.refresh();
     EXPECT_TRUE(item(*profiles, QStringLiteral("Sniper"))->isChecked());
 }
