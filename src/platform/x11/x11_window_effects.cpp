@@ -5,7 +5,6 @@
 #include <QRegion>
 #include <QSocketNotifier>
 #include <QWidget>
-#include <algorithm>
 #include <vector>
 
 // Xlib after Qt: its macros (Status, None, ...) break Qt's headers.
@@ -43,7 +42,7 @@ X11WindowEffects::X11WindowEffects() = default;
 
 X11WindowEffects::~X11WindowEffects() {
     if (Display* dpy = qt_display()) {
-        for (const ServerFrame& f : pixmaps_) XFreePixmap(dpy, f.pixmap);
+        for (const unsigned long pixmap : pixmaps_.take_all()) XFreePixmap(dpy, pixmap);
         if (frame_gc_) XFreeGC(dpy, static_cast<GC>(frame_gc_));
     }
     notifier_.reset();
@@ -182,12 +181,7 @@ unsigned long X11WindowEffects::frame_pixmap(unsigned long window, const QImage&
                                              const QRegion& region, bool* made) {
     Display* dpy = qt_display();
     const qint64 key = frame.cacheKey();
-    auto held = std::find_if(pixmaps_.begin(), pixmaps_.end(),
-                             [&](const ServerFrame& f) { return f.key == key; });
-    if (held != pixmaps_.end()) {
-        std::rotate(held, held + 1, pixmaps_.end());
-        return pixmaps_.back().pixmap;
-    }
+    if (const unsigned long held = pixmaps_.find(key)) return held;
     if (made) *made = true;
     // Premultiplied, each pixel is what Qt's source-mode paint over black would have left; the
     // frames the overlay draws are opaque RGB32 already and are sent without a copy.
@@ -221,20 +215,10 @@ unsigned long X11WindowEffects::frame_pixmap(unsigned long window, const QImage&
         image->data = nullptr;
         XDestroyImage(image);
     }
-    // A dozen overlay frames are a few megabytes of the server's memory. The window only ever
-    // takes copies of them, so the least recently used can go, unless a bound key may still
-    // show it or the window may need it again after an exposure.
-    constexpr std::size_t most_frames = 12;
-    if (pixmaps_.size() >= most_frames) {
-        auto spare = std::find_if(pixmaps_.begin(), pixmaps_.end(),
-                                  [&](const ServerFrame& f) { return !quick_.holds(f.pixmap); });
-        if (spare != pixmaps_.end()) {
-            // holds() took the lock: no copy from it on the other connection is under way.
-            XFreePixmap(dpy, spare->pixmap);
-            pixmaps_.erase(spare);
-        }
-    }
-    pixmaps_.push_back({key, pixmap});
+    const unsigned long spare =
+        pixmaps_.add(key, pixmap, [&](unsigned long p) { return quick_.holds(p); });
+    // holds() took the lock: no copy from the spare one on the other connection is under way.
+    if (spare) XFreePixmap(dpy, spare);
     return pixmap;
 }
 

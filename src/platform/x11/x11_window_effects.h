@@ -8,6 +8,7 @@
 
 #include "platform/window_effects.h"
 #include "platform/x11/x11_quick_frames.h"
+#include "platform/x11/x11_server_frames.h"
 
 class QSocketNotifier;
 struct _XDisplay;
@@ -51,13 +52,7 @@ private:
     // The graphics context for the overlay's depth, made once the window takes frames.
     void* frame_gc_ = nullptr;
     int frame_depth_ = 0;
-    // The server's copies of the frames shown lately, by QImage::cacheKey(), most recently
-    // used last: a slot shown again costs the server no pixels.
-    struct ServerFrame {
-        qint64 key;
-        unsigned long pixmap;
-    };
-    std::vector<ServerFrame> pixmaps_;
+    X11ServerFrames pixmaps_;
     // The window whose background is taken away.
     unsigned long bare_window_ = 0;
     // The frames a bound key shows from the hook's thread, and what the window shows now.
