@@ -1,12 +1,10 @@
 #include "studio/studio_window.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -18,6 +16,7 @@
 #include "studio/crosshair_controls.h"
 #include "studio/crosshair_layer.h"
 #include "ui/dialogs.h"
+#include "ui/off_ui_thread.h"
 #include "ui/option_menu.h"
 #include "ui/real_slider.h"
 #include "ui/theme.h"
@@ -397,17 +396,7 @@ void StudioWindow::start_photo_load(const QString& path) {
     loading_ = true;
     add_photo_button_->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    // The result goes through the application object, which outlives the pool's threads; the
-    // guard drops it when this window has closed meanwhile.
-    QThreadPool::globalInstance()->start([guard = QPointer<StudioWindow>(this), path] {
-        const auto post = [&guard](auto to_window) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, to_window = std::move(to_window)]() mutable {
-                    if (guard) to_window(*guard);
-                },
-                Qt::QueuedConnection);
-        };
+    run_off_ui_thread(*this, [this, path](const PostToUi& post) {
         // A file that cannot be read as a picture adds nothing.
         QImage photo = load_photo(path).value_or(QImage());
         // A large photo lands with a quick first look at it, then its reduced copies follow
@@ -415,12 +404,12 @@ void StudioWindow::start_photo_load(const QString& path) {
         PreparedPicture prepared = LayerStack::first_look(std::move(photo));
         const QImage picture = prepared.img;
         const bool copies_follow = LayerStack::large(picture);
-        post([prepared = std::move(prepared), copies_follow](StudioWindow& w) mutable {
-            w.photo_loaded(std::move(prepared), copies_follow);
+        post([this, prepared = std::move(prepared), copies_follow]() mutable {
+            photo_loaded(std::move(prepared), copies_follow);
         });
         if (!copies_follow) return;
-        post([picture, copies = LayerStack::copies_of(picture)](StudioWindow& w) {
-            w.copies_made(picture, copies);
+        post([this, picture, copies = LayerStack::copies_of(picture)] {
+            copies_made(picture, copies);
         });
     });
 }
