@@ -5,24 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThreadPool>
 #include <future>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "drain_events.h"
+
 namespace trelvo {
 namespace {
-
-// Runs the UI thread's loop until done holds or ten seconds pass.
-template <typename Done>
-bool drain_until(Done done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000) QCoreApplication::processEvents();
-    return done();
-}
 
 TEST(OffUiThread, WorkRunsInThePoolAndItsResultsLandOnTheUiThreadInOrder) {
     QObject owner;
@@ -70,9 +62,3 @@ TEST(OffUiThread, ResultsForAnOwnerGoneMeanwhileAreDropped) {
 
 }  // namespace
 }  // namespace trelvo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
