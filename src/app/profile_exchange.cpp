@@ -1,7 +1,4 @@
 // Exporting the current profile to an exchange file and importing one as a new profile.
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
 #include <memory>
 
 #include "app/control_window.h"
@@ -9,6 +6,7 @@
 #include "profiles/exchange_file.h"
 #include "profiles/profile_session.h"
 #include "ui/dialogs.h"
+#include "ui/off_ui_thread.h"
 
 namespace trelvo {
 
@@ -44,16 +42,10 @@ void CrosshairApp::import_profile_file() {
     if (!path) return;
     root_.show_importing(true);
     // The whole file is read, checked and its pictures decoded before the player is asked for
-    // a name, off the UI thread. The result goes through the application object, which
-    // outlives the pool's threads; the guard drops it if this object is gone meanwhile.
-    QThreadPool::globalInstance()->start([guard = QPointer<CrosshairApp>(this), path = *path] {
+    // a name, off the UI thread.
+    run_off_ui_thread(*this, [this, path = *path](const PostToUi& post) {
         auto file = std::make_shared<Result<ExchangeFile>>(read_exchange_file(path));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, file] {
-                if (guard) guard->finish_import(std::move(*file));
-            },
-            Qt::QueuedConnection);
+        post([this, file] { finish_import(std::move(*file)); });
     });
 }
 

@@ -139,7 +139,7 @@ void Crosshair::press_bound_key(int slot) {
     // A slot made ready is on the screen before the UI thread even wakes; the post then brings
     // the program's own state to it.
     const std::uint64_t press = press_order_.next();
-    if (effects_.show_quick_frame(slot)) press_order_.shown_at_once(press);
+    if (effects_.frames().show_quick_frame(slot)) press_order_.shown_at_once(press);
     to_ui_.post([this, slot, press] {
         trace::mark(trace::Point::ui_arrival);
         if (press_order_.overtaken(press)) return;

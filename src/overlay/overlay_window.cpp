@@ -11,13 +11,14 @@
 
 namespace trelvo {
 
-OverlayWindow::OverlayWindow(WindowEffects& effects) : QWidget(nullptr), effects_(effects) {
+OverlayWindow::OverlayWindow(WindowEffects& effects)
+    : QWidget(nullptr), effects_(effects), presenter_(effects.frames()) {
     effects_.prepare_overlay(*this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setWindowTitle(QStringLiteral("Trelvo Crosshair Overlay"));
-    if (effects_.presents_frames()) setAttribute(Qt::WA_PaintOnScreen);
+    if (presenter_.presents_frames()) setAttribute(Qt::WA_PaintOnScreen);
     for (QScreen* s : QGuiApplication::screens()) watch(s);
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
         watch(s);
@@ -59,7 +60,7 @@ bool OverlayWindow::event(QEvent* event) {
 
 OverlayWindow::~OverlayWindow() {
     effects_.set_restore_handler({});
-    effects_.drop_quick_frames(*this);
+    presenter_.drop_quick_frames(*this);
 }
 
 QPaintEngine* OverlayWindow::paintEngine() const {
@@ -74,7 +75,7 @@ void OverlayWindow::show_frame_of(FrameKey key, const std::function<QImage()>& d
     frame_ = keyed.frame;
     visible_ = keyed.visible;
     effects_.apply_colour_key(*this, visible_);
-    if (testAttribute(Qt::WA_PaintOnScreen)) effects_.present_frame(*this, frame_, visible_);
+    if (testAttribute(Qt::WA_PaintOnScreen)) presenter_.present_frame(*this, frame_, visible_);
     // Still set when the window system took the frame; otherwise Qt paints it.
     if (!testAttribute(Qt::WA_PaintOnScreen)) update();
     trace::mark(trace::Point::frame_set);
@@ -85,7 +86,7 @@ void OverlayWindow::set_device_geometry(const QRect& device) {
     const auto centre = [](const QRect& r) {
         return QPoint(r.x() + r.width() / 2, r.y() + r.height() / 2);
     };
-    if (centre(device) != centre(target_)) effects_.drop_quick_frames(*this);
+    if (centre(device) != centre(target_)) presenter_.drop_quick_frames(*this);
     target_ = device;
     place();
 }
@@ -117,7 +118,7 @@ void OverlayWindow::set_quick_slots(const std::vector<QuickSlot>& slots) {
         const KeyedFrame& keyed = frames_.get(key, s.draw);
         frames.push_back({s.slot, keyed.frame, keyed.visible, s.device});
     }
-    effects_.set_quick_frames(*this, std::move(frames));
+    presenter_.set_quick_frames(*this, std::move(frames));
 }
 
 QRect OverlayWindow::device_geometry() const {
@@ -136,13 +137,13 @@ void OverlayWindow::setVisible(bool visible) {
     // Sent right behind the map request, the frame is on screen as the window is, without
     // waiting for the exposure to come back.
     if (visible && testAttribute(Qt::WA_PaintOnScreen) && !frame_.isNull())
-        effects_.repaint_frame(*this);
+        presenter_.repaint_frame(*this);
 }
 
 void OverlayWindow::paintEvent(QPaintEvent*) {
     if (testAttribute(Qt::WA_PaintOnScreen)) {
         // What the window system exposed.
-        if (!frame_.isNull()) effects_.repaint_frame(*this);
+        if (!frame_.isNull()) presenter_.repaint_frame(*this);
         return;
     }
     trace::mark(trace::Point::paint_begin);

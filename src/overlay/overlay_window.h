@@ -10,6 +10,7 @@
 
 namespace trelvo {
 
+class FramePresenter;
 class WindowEffects;
 
 /// A slot that a bound key may switch the window to from the hook's thread: the key of its
@@ -49,7 +50,7 @@ public:
     /// The place last asked for, in the system's pixels.
     const QRect& device_target() const { return target_; }
 
-    /// Makes slots ready to be shown by WindowEffects::show_quick_frame(slot), from the hook's
+    /// Makes slots ready to be shown by FramePresenter::show_quick_frame(slot), from the hook's
     /// thread, in place of those before; past most_quick_slots, the rest are left out.
     void set_quick_slots(const std::vector<QuickSlot>& slots);
 
@@ -75,6 +76,7 @@ private:
     void watch(QScreen* screen);
 
     WindowEffects& effects_;
+    FramePresenter& presenter_;
     QRect target_;
     FrameKey key_;
     bool following_ = false;

@@ -80,4 +80,27 @@ HookCallbacks::Registered HookCallbacks::registered() const {
     return out;
 }
 
+void KeyboardHookBase::on_press_any(PressCallback callback) {
+    std::lock_guard guard(registration_lock_);
+    callbacks_.on_press_any(std::move(callback));
+    registrations_changed();
+}
+
+HookStatus KeyboardHookBase::add_hotkey(const std::string& name, HotkeyCallback callback) {
+    std::lock_guard guard(registration_lock_);
+    const HookStatus status = callbacks_.add_hotkey(name, std::move(callback));
+    registrations_changed();
+    return status;
+}
+
+void KeyboardHookBase::remove_all() {
+    std::lock_guard guard(registration_lock_);
+    callbacks_.remove_all();
+    registrations_changed();
+}
+
+void KeyboardHookBase::set_input_filter(InputFilter filter) {
+    callbacks_.set_input_filter(std::move(filter));
+}
+
 }  // namespace trelvo

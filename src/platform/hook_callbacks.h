@@ -41,4 +41,33 @@ private:
     std::shared_ptr<const KeyboardHook::InputFilter> filter_;
 };
 
+/// What every system's KeyboardHook shares: its registrations, kept in callbacks(), which the
+/// system's own code delivers to. A hook that must follow what is registered (the Windows one
+/// registers the mouse only while a button is wanted) overrides registrations_changed().
+class KeyboardHookBase : public KeyboardHook {
+public:
+    void on_press_any(PressCallback callback) final;
+    [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) final;
+    void remove_all() final;
+    void set_input_filter(InputFilter filter) final;
+
+protected:
+    HookCallbacks& callbacks() { return callbacks_; }
+    const HookCallbacks& callbacks() const { return callbacks_; }
+
+    /// Runs after each change of the registrations (not of the filter), with
+    /// registration_lock() held.
+    virtual void registrations_changed() {}
+    /// Held while a registration changes and registrations_changed() follows it, so that of
+    /// two threads changing them the last change is the one followed; never while a callback
+    /// runs.
+    std::mutex& registration_lock() { return registration_lock_; }
+
+private:
+    // A base's members outlive the system's own: the hook's threads there end before the
+    // registrations they deliver to go.
+    HookCallbacks callbacks_;
+    std::mutex registration_lock_;
+};
+
 }  // namespace trelvo

@@ -1,29 +1,21 @@
 // Window properties that the widget toolkit cannot give portably.
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <QRegion>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
+
+#include "platform/frame_presenter.h"
 
 class QWidget;
 
 namespace trelvo {
 
-/// A frame the overlay can be switched to from any thread: its pixels (the screen's own), what
-/// the colour key lets through, and where the window goes for it, in the screen's own pixels.
-struct QuickFrame {
-    int id = 0;
-    QImage frame;
-    QRegion region;
-    QRect device_geometry;
-};
-
-/// Native effects on the overlay and the process, one implementation per system.
+/// Native properties of the overlay's window and of the process, one implementation per
+/// system; the frames it shows are presented through frames().
 class WindowEffects {
 public:
     virtual ~WindowEffects() = default;
@@ -35,30 +27,8 @@ public:
     /// pixels, whatever the desktop's scale); an empty region shows nothing at all.
     virtual void apply_colour_key(QWidget& overlay, const QRegion& region) = 0;
 
-    /// Whether present_frame() puts the overlay's pixels on the screen itself, so that the
-    /// toolkit never paints the overlay; decided before the overlay is created.
-    virtual bool presents_frames() const { return false; }
-
-    /// Shows frame (the screen's own pixels, one for one) as the realised overlay's content;
-    /// region is what the colour key lets through, the only pixels that are ever seen.
-    virtual void present_frame(QWidget& /*overlay*/, const QImage& /*frame*/,
-                               const QRegion& /*region*/) {}
-
-    /// Puts back what the overlay showed last, by either way in, once the window was mapped or
-    /// exposed.
-    virtual void repaint_frame(QWidget& /*overlay*/) {}
-
-    /// Makes frames ready for show_quick_frame(), in place of any made ready before. Called
-    /// from the UI thread.
-    virtual void set_quick_frames(QWidget& /*overlay*/, std::vector<QuickFrame> /*frames*/) {}
-
-    /// Makes none ready, and returns once every frame shown so far has reached the window, so
-    /// that what the caller sends next (a new place) comes after them. UI thread.
-    virtual void drop_quick_frames(QWidget& /*overlay*/) {}
-
-    /// From any thread and at once, without the toolkit: puts the ready frame id on the
-    /// screen, its place, shape and pixels. False when none with that id is ready.
-    virtual bool show_quick_frame(int /*id*/) { return false; }
+    /// How the overlay's frames reach the screen on this system; it lives as long as this.
+    virtual FramePresenter& frames() = 0;
 
     /// Puts the realised overlay exactly on device, in the system's pixels, once the toolkit has
     /// placed it as near as its whole logical numbers reach (every other pixel at 150 %).

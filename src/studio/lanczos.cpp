@@ -6,18 +6,19 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <thread>
 
 #ifdef __SSE2__
 #include <immintrin.h>
 #endif
 
-#include "base/large_pages.h"
+#include "studio/rgba_rows.h"
 #include "studio/simd.h"
 
 namespace trelvo {
 
 namespace {
+
+using namespace rgba_rows;
 
 constexpr int bits = AxisWeights::weight_bits;
 constexpr std::int32_t rounding = 1 << (bits - 1);
@@ -37,38 +38,6 @@ Plane make_plane(int width, int height) {
 std::uint8_t clip8(std::int32_t acc) {
     acc >>= bits;
     return std::uint8_t(std::clamp(acc, 0, 255));
-}
-
-void premultiply_row(const std::uint8_t* in, std::uint8_t* out, int width) {
-    for (int x = 0; x < width; ++x, in += 4, out += 4) {
-        const unsigned a = in[3];
-        // (c · 255 + 127) / 255 is c: most photos are opaque throughout.
-        if (a == 255) {
-            std::memcpy(out, in, 4);
-            continue;
-        }
-        for (int c = 0; c < 3; ++c) out[c] = std::uint8_t((in[c] * a + 127) / 255);
-        out[3] = std::uint8_t(a);
-    }
-}
-
-/// Whether every pixel of the row has alpha 255, so that it is its own premultiplied form.
-bool row_is_opaque(const std::uint8_t* p, int width) {
-    int x = 0;
-#ifdef __SSE2__
-    const __m128i ones = _mm_set1_epi8(char(0xff));
-    for (; x + 16 <= width; x += 16, p += 64) {
-        const auto* v = reinterpret_cast<const __m128i*>(p);
-        const __m128i all =
-            _mm_and_si128(_mm_and_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
-                          _mm_and_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
-        // Alpha is the last byte of each pixel: bits 3, 7, 11 and 15 of the mask.
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) & 0x8888) != 0x8888) return false;
-    }
-#endif
-    for (; x < width; ++x, p += 4)
-        if (p[3] != 255) return false;
-    return true;
 }
 
 /// Each output pixel's weights two to a 32-bit word, low half first, so that the vector loop
@@ -280,22 +249,6 @@ struct RowSource {
     const std::uint8_t* row(int y) const { return first_row + y * stride; }
 };
 
-/// Calls rows(from, to) for the halves of [0, n), the first half on a second thread when the
-/// whole is worth it.
-template <class Rows>
-void split_rows(int n, bool worth_it, Rows rows) {
-    if (!worth_it || n < 2) {
-        rows(0, n);
-        return;
-    }
-    std::thread first([&] { rows(0, n / 2); });
-    rows(n / 2, n);
-    first.join();
-}
-
-/// Below this many multiply-adds a second thread costs more than it saves.
-constexpr double split_work = 4e6;
-
 /// Tells the passes' threads to stop once the caller's stop says so.
 class Stopper {
 public:
@@ -422,12 +375,6 @@ QImage premultiplied_image(const Plane& plane) {
     return out;
 }
 
-QImage as_rgba(const QImage& image) {
-    return image.format() == QImage::Format_RGBA8888
-               ? image
-               : image.convertToFormat(QImage::Format_RGBA8888);
-}
-
 }  // namespace
 
 double lanczos3(double x) {
@@ -517,57 +464,6 @@ QImage lanczos3_resample(const QImage& image, const Resample& how) {
 QImage lanczos3_resize(const QImage& image, int width, int height) {
     if (width <= 0 || height <= 0) return {};
     return lanczos3_resample(image, {.size = QSize(width, height)});
-}
-
-QImage halved(const QImage& image) {
-    const bool premultiplied_in = image.format() == QImage::Format_RGBA8888_Premultiplied;
-    const QImage src = premultiplied_in ? image : as_rgba(image);
-    const int w = src.width() / 2, h = src.height() / 2;
-    if (w == 0 || h == 0) return {};
-    QImage out = large_image(w, h, QImage::Format_RGBA8888_Premultiplied);
-    if (out.isNull()) return {};
-    split_rows(h, double(w) * h * 4 > split_work, [&](int from, int to) {
-        std::vector<std::uint8_t> buffers(premultiplied_in ? 0 : std::size_t(w) * 16);
-        for (int y = from; y < to; ++y) {
-            const std::uint8_t* rows[2];
-            for (int k = 0; k < 2; ++k) {
-                rows[k] = src.constScanLine(2 * y + k);
-                if (premultiplied_in || row_is_opaque(rows[k], 2 * w)) continue;
-                std::uint8_t* buffer = buffers.data() + std::size_t(k) * w * 8;
-                premultiply_row(rows[k], buffer, 2 * w);
-                rows[k] = buffer;
-            }
-            std::uint8_t* o = out.scanLine(y);
-            int x = 0;
-#ifdef __SSE2__
-            // Two output pixels from four of each row: the rows added in 16-bit lanes, then
-            // each pixel to its neighbour, + 2 and / 4.
-            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-            for (; x + 2 <= w; x += 2) {
-                const __m128i a =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + x * 8));
-                const __m128i b =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[1] + x * 8));
-                const __m128i lo =
-                    _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-                const __m128i hi =
-                    _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-                const __m128i sums = _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
-                                                        _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
-                const __m128i means = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(o + x * 4),
-                                 _mm_packus_epi16(means, zero));
-            }
-#endif
-            for (; x < w; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const std::size_t i = std::size_t(x) * 8 + c;
-                    o[x * 4 + c] = std::uint8_t(
-                        (rows[0][i] + rows[0][i + 4] + rows[1][i] + rows[1][i + 4] + 2) / 4);
-                }
-        }
-    });
-    return out;
 }
 
 }  // namespace trelvo

@@ -49,10 +49,4 @@ QImage lanczos3_resample(const QImage& image, const Resample& how);
 /// alpha. An image of the requested size comes back unchanged.
 QImage lanczos3_resize(const QImage& image, int width, int height);
 
-/// image at half its width and height (a last odd row or column left out), as
-/// Format_RGBA8888_Premultiplied: each pixel the rounded mean of a 2 × 2 block, colours
-/// weighted by alpha. A far coarser filter than Lanczos3 at a small part of its cost, for a
-/// first look at a large picture.
-QImage halved(const QImage& image);
-
 }  // namespace trelvo

@@ -4,6 +4,7 @@
 
 #include "studio/compositor.h"
 #include "studio/crosshair_layer.h"
+#include "studio/halved.h"
 #include "studio/lanczos.h"
 
 namespace trelvo {

@@ -1,12 +1,10 @@
 #include "studio/studio_window.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -96,7 +94,8 @@ QPushButton* make_button(const QString& caption, const ButtonLook& look) {
 StudioWindow::StudioWindow(QWidget* parent, int slot, StudioHooks hooks)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       editing_slot_(slot),
-      hooks_(std::move(hooks)) {
+      hooks_(std::move(hooks)),
+      photos_(*this, photo_landing()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Studio - Slot %1").arg(slot));
@@ -407,7 +406,7 @@ void StudioWindow::add_prepared(const QString& kind, PreparedPicture picture) {
 }
 
 void StudioWindow::studio_add_png() {
-    if (loading_) return;
+    if (photos_.loading()) return;
     if (std::optional<QString> path =
             hooks_.dialogs.open_file(this, QStringLiteral("PNG Images (*.png)")))
         start_photo_load(*path);
@@ -415,50 +414,27 @@ void StudioWindow::studio_add_png() {
     setFocus(Qt::OtherFocusReason);
 }
 
+PhotoLoader::Landing StudioWindow::photo_landing() {
+    return {
+        .photo =
+            [this](PreparedPicture photo) {
+                add_prepared(QStringLiteral("Photo"), std::move(photo));
+            },
+        .copies =
+            [this](const QImage& photo, std::shared_ptr<const ReducedCopies> copies) {
+                if (layers_.add_copies(photo, std::move(copies))) update_studio_preview();
+            },
+        .done = [this] { load_done(); },
+    };
+}
+
 void StudioWindow::start_photo_load(const QString& path) {
-    loading_ = true;
     add_photo_button_->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    // The result goes through the application object, which outlives the pool's threads; the
-    // guard drops it when this window has closed meanwhile.
-    QThreadPool::globalInstance()->start([guard = QPointer<StudioWindow>(this), path] {
-        const auto post = [&guard](auto to_window) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, to_window = std::move(to_window)]() mutable {
-                    if (guard) to_window(*guard);
-                },
-                Qt::QueuedConnection);
-        };
-        // A file that cannot be read as a picture adds nothing.
-        QImage photo = load_photo(path).value_or(QImage());
-        // A large photo lands with a quick first look at it, then its reduced copies follow
-        // (they take about one resize of it), and its exact resize comes from the pool.
-        PreparedPicture prepared = LayerStack::first_look(std::move(photo));
-        const QImage picture = prepared.img;
-        const bool copies_follow = LayerStack::large(picture);
-        post([prepared = std::move(prepared), copies_follow](StudioWindow& w) mutable {
-            w.photo_loaded(std::move(prepared), copies_follow);
-        });
-        if (!copies_follow) return;
-        post([picture, copies = LayerStack::copies_of(picture)](StudioWindow& w) {
-            w.copies_made(picture, copies);
-        });
-    });
-}
-
-void StudioWindow::photo_loaded(PreparedPicture photo, bool copies_follow) {
-    if (!photo.img.isNull()) add_prepared(QStringLiteral("Photo"), std::move(photo));
-    if (!copies_follow) load_done();
-}
-
-void StudioWindow::copies_made(const QImage& photo, std::shared_ptr<const ReducedCopies> copies) {
-    if (layers_.add_copies(photo, std::move(copies))) update_studio_preview();
-    load_done();
+    photos_.start(path);
 }
 
 void StudioWindow::load_done() {
-    loading_ = false;
     add_photo_button_->setEnabled(true);
     unsetCursor();
 }

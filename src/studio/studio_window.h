@@ -10,6 +10,7 @@
 #include <set>
 
 #include "studio/layer_stack.h"
+#include "studio/photo_loader.h"
 
 class QLabel;
 class QPushButton;
@@ -81,7 +82,7 @@ public:
     /// Whether a chosen photo is still being read or prepared, off the UI thread. Meanwhile the
     /// window shows a busy cursor and "+ Add Photo" is disabled; the photo lands as the next
     /// layer, a large one as soon as a first look at it is made, before its reduced copies.
-    bool loading() const { return loading_; }
+    bool loading() const { return photos_.loading(); }
 
     QLabel* preview_canvas() const { return preview_canvas_; }
     OptionMenu* layer_menu() const { return layer_menu_; }
@@ -113,14 +114,15 @@ private:
     void resize_done(LayerId layer, int scale, const QImage& image);
     void show_preview(QImage composite);
     void add_prepared(const QString& kind, PreparedPicture picture);
+    /// Where a photo's picture, its reduced copies and the end of its loading go.
+    PhotoLoader::Landing photo_landing();
     void start_photo_load(const QString& path);
-    void photo_loaded(PreparedPicture photo, bool copies_follow);
-    void copies_made(const QImage& photo, std::shared_ptr<const ReducedCopies> copies);
     void load_done();
 
     int editing_slot_;
     StudioHooks hooks_;
     LayerStack layers_;
+    PhotoLoader photos_;
     QImage final_export_image_;
     QPixmap editor_photo_cache_;
 
@@ -138,7 +140,6 @@ private:
     QPushButton* add_photo_button_ = nullptr;
     QPushButton* copy_button_ = nullptr;
     CrosshairControls* crosshair_panel_ = nullptr;
-    bool loading_ = false;
 
     std::set<LayerId> resizing_;  // layers with a resize running
     // Last, so that it is destroyed first: its destructor waits for the running resizes,

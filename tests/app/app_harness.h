@@ -16,7 +16,7 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "fake_autostart.h"
+#include "platform/fake/fake_autostart.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/fake/fake_active_window.h"

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<int> ready_ids(const AppHarness& h) {
     std::vector<int> ids;
-    for (const QuickFrame& f : h.effects->quick_frames()) ids.push_back(f.id);
+    for (const QuickFrame& f : h.effects->frames().quick_frames()) ids.push_back(f.id);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -34,7 +34,7 @@ TEST(QuickSlots, AreTheBoundSlotsAsTheOverlayStandsAndFollowItsChanges) {
     AppHarness h(config_of({{"Default", live_with({1, 2, 6, 7}, {6})}}));
     EXPECT_EQ(ready_ids(h), (std::vector<int>{1, 2, 6}));
     {
-        const std::vector<QuickFrame> frames = h.effects->quick_frames();
+        const std::vector<QuickFrame> frames = h.effects->frames().quick_frames();
         ASSERT_NE(ready(frames, 6), nullptr);
         EXPECT_EQ(ready(frames, 1)->device_geometry, QRect(935, 515, 50, 50));
         EXPECT_EQ(ready(frames, 6)->device_geometry, QRect(860, 440, 200, 200));
@@ -46,12 +46,14 @@ TEST(QuickSlots, AreTheBoundSlotsAsTheOverlayStandsAndFollowItsChanges) {
 
     h.dialogs->colour_answers.push_back(QColor(0xFF0000));
     h.app->control_window().colour_button()->click();
-    EXPECT_EQ(centre_of(ready(h.effects->quick_frames(), 1)->frame), 0xFF0000u)
+    EXPECT_EQ(centre_of(ready(h.effects->frames().quick_frames(), 1)->frame), 0xFF0000u)
         << "a new colour left the old frames ready";
 
     h.app->nudge_centre(5, -2);
-    EXPECT_EQ(ready(h.effects->quick_frames(), 2)->device_geometry, QRect(940, 513, 50, 50));
-    EXPECT_EQ(ready(h.effects->quick_frames(), 6)->device_geometry, QRect(865, 438, 200, 200));
+    EXPECT_EQ(ready(h.effects->frames().quick_frames(), 2)->device_geometry,
+              QRect(940, 513, 50, 50));
+    EXPECT_EQ(ready(h.effects->frames().quick_frames(), 6)->device_geometry,
+              QRect(865, 438, 200, 200));
 
     h.app->control_window().visibility_switch()->click();
     EXPECT_TRUE(ready_ids(h).empty()) << "ready while the overlay is hidden";
@@ -68,7 +70,7 @@ TEST(QuickSlots, APressShownAtOnceIsNotUndoneByTheEarlierPressesPost) {
     // Both are delivered before the UI thread takes either post.
     h.hook->press("6");
     h.hook->press("1");
-    EXPECT_EQ(h.effects->quick_shown(), (std::vector<int>{6, 1}));
+    EXPECT_EQ(h.effects->frames().quick_shown(), (std::vector<int>{6, 1}));
     QTest::qWait(50);
     EXPECT_EQ(h.app->crosshair().current_slot(), 1);
     EXPECT_EQ(h.app->crosshair().size(), 50);
@@ -80,7 +82,7 @@ TEST(QuickSlots, APressNotShownAtOnceOvertakesNothing) {
     AppHarness h(config_of({{"Default", live_with({1, 6, 7}, {6})}}));
     h.hook->press("6");
     h.hook->press("7");  // an empty custom slot: the UI thread opens the studio for it
-    EXPECT_EQ(h.effects->quick_shown(), (std::vector<int>{6}));
+    EXPECT_EQ(h.effects->frames().quick_shown(), (std::vector<int>{6}));
     QTest::qWait(50);
     EXPECT_EQ(h.app->crosshair().current_slot(), 6)
         << "the post of the press shown at once was dropped";

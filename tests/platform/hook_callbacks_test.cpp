@@ -88,6 +88,51 @@ TEST(HookCallbacks, TheFilterSeesEveryPressAndReleaseFirstAndHoldsBackOnlyHotkey
     EXPECT_EQ(calls, (std::vector<std::string>{"filter 2 down", "two"}));
 }
 
+// A hook that records what is registered each time it is told of a change, and whether the
+// registration lock was held then.
+class RecordingHook final : public KeyboardHookBase {
+public:
+    struct Seen {
+        int any_presses;
+        std::vector<std::string> hotkeys;
+        bool locked;
+    };
+    std::vector<Seen> seen;
+    void deliver(const std::string& name) { callbacks().deliver(name); }
+
+private:
+    void registrations_changed() override {
+        const bool free = registration_lock().try_lock();
+        if (free) registration_lock().unlock();
+        const HookCallbacks::Registered now = callbacks().registered();
+        seen.push_back({now.any_presses, now.hotkeys, !free});
+    }
+};
+
+TEST(KeyboardHookBase, ForwardsToItsRegistrationsAndTellsOfEachChangeUnderTheLock) {
+    RecordingHook hook;
+    std::vector<std::string> calls;
+    EXPECT_EQ(hook.add_hotkey("2", [&] { calls.push_back("two"); }), HookStatus::ok);
+    EXPECT_EQ(hook.add_hotkey("Esc", [] {}), HookStatus::invalid_value);
+    hook.on_press_any([&](const KeyEvent& e) { calls.push_back("any " + e.name); });
+    hook.set_input_filter([&](const InputEvent& e) { return e.name != "3"; });
+    hook.deliver("2");
+    hook.deliver("3");
+    hook.remove_all();
+    hook.deliver("2");
+    EXPECT_EQ(calls, (std::vector<std::string>{"two", "any 2", "any 3"}));
+    // The refused hotkey is a change asked for too; the filter is not a registration.
+    const std::vector<std::pair<int, std::vector<std::string>>> expected = {
+        {0, {"2"}}, {0, {"2"}}, {1, {"2"}}, {0, {}}};
+    ASSERT_EQ(hook.seen.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hook.seen[i].any_presses, expected[i].first);
+        EXPECT_EQ(hook.seen[i].hotkeys, expected[i].second);
+        EXPECT_TRUE(hook.seen[i].locked);
+    }
+}
+
 TEST(FakeKeyboardHook, DeliversOnItsOwnThread) {
     FakeKeyboardHook hook;
     std::thread::id seen;

@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "drain_events.h"
+
 namespace trelvo {
 namespace {
-
-// Run the UI thread's loop until `done` holds or ten seconds pass.
-template <typename Done>
-bool drain_until(Done done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000) QCoreApplication::processEvents();
-    return done();
-}
 
 TEST(UiMailbox, WorkFromManyThreadsRunsOnTheUiThreadInEachThreadsOrder) {
     constexpr int threads = 4;
@@ -77,9 +69,3 @@ TEST(UiMailbox, NothingRunsAfterTheMailboxIsGone) {
 
 }  // namespace
 }  // namespace trelvo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+#include "studio/halved.h"
+
 namespace trelvo {
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "app_harness.h"
-#include "fake_autostart.h"
+#include "platform/fake/fake_autostart.h"
 #include "game_client.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"

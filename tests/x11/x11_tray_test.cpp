@@ -14,7 +14,7 @@
 #include "app/crosshair_app.h"
 #include "app_harness.h"
 #include "desktop/tray.h"
-#include "fake_autostart.h"
+#include "platform/fake/fake_autostart.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"

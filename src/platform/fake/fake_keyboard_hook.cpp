@@ -13,20 +13,6 @@ FakeKeyboardHook::~FakeKeyboardHook() {
     thread_.join();
 }
 
-void FakeKeyboardHook::on_press_any(PressCallback callback) {
-    callbacks_.on_press_any(std::move(callback));
-}
-
-HookStatus FakeKeyboardHook::add_hotkey(const std::string& name, HotkeyCallback callback) {
-    return callbacks_.add_hotkey(name, std::move(callback));
-}
-
-void FakeKeyboardHook::remove_all() { callbacks_.remove_all(); }
-
-void FakeKeyboardHook::set_input_filter(InputFilter filter) {
-    callbacks_.set_input_filter(std::move(filter));
-}
-
 void FakeKeyboardHook::set_listener(Listener listener) {
     std::lock_guard lock(listener_lock_);
     listener_ = std::move(listener);
@@ -64,7 +50,7 @@ void FakeKeyboardHook::run() {
         const auto [name, pressed] = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        callbacks_.deliver(name, pressed);
+        callbacks().deliver(name, pressed);
         lock.lock();
         ++delivered_;
         wake_.notify_all();

@@ -12,19 +12,13 @@
 
 #include "platform/hook_callbacks.h"
 #include "platform/input_watch.h"
-#include "platform/keyboard_hook.h"
 
 namespace trelvo {
 
-class FakeKeyboardHook final : public KeyboardHook, public InputWatch {
+class FakeKeyboardHook final : public KeyboardHookBase, public InputWatch {
 public:
     FakeKeyboardHook();
     ~FakeKeyboardHook() override;
-
-    void on_press_any(PressCallback callback) override;
-    [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) override;
-    void remove_all() override;
-    void set_input_filter(InputFilter filter) override;
 
     void set_listener(Listener listener) override;
     void set_aim_button_wanted(bool wanted) override { aim_wanted_ = wanted; }
@@ -45,7 +39,7 @@ public:
     void release(const std::string& name);
 
     /// What is registered now.
-    HookCallbacks::Registered registered() const { return callbacks_.registered(); }
+    HookCallbacks::Registered registered() const { return callbacks().registered(); }
 
     std::thread::id thread_id() const { return thread_.get_id(); }
 
@@ -53,7 +47,6 @@ private:
     void run();
     void deliver(const std::string& name, bool pressed);
 
-    HookCallbacks callbacks_;
     std::atomic<bool> aim_wanted_{false};
     std::mutex listener_lock_;
     Listener listener_;

@@ -1,7 +1,6 @@
 #include "platform/fake/fake_window_effects.h"
 
 #include <QWidget>
-#include <algorithm>
 
 namespace trelvo {
 
@@ -37,33 +36,5 @@ void FakeWindowEffects::set_restore_handler(std::function<void()> handler) {
 void FakeWindowEffects::keep_on_top(QWidget&) { calls << "keep_on_top"; }
 
 void FakeWindowEffects::set_app_identity(const QString& id) { calls << "identity:" + id; }
-
-void FakeWindowEffects::set_quick_frames(QWidget&, std::vector<QuickFrame> frames) {
-    std::lock_guard lock(quick_mutex_);
-    quick_ = std::move(frames);
-}
-
-void FakeWindowEffects::drop_quick_frames(QWidget&) {
-    std::lock_guard lock(quick_mutex_);
-    quick_.clear();
-}
-
-bool FakeWindowEffects::show_quick_frame(int id) {
-    std::lock_guard lock(quick_mutex_);
-    const bool ready =
-        std::any_of(quick_.begin(), quick_.end(), [id](const QuickFrame& f) { return f.id == id; });
-    if (ready) shown_.push_back(id);
-    return ready;
-}
-
-std::vector<QuickFrame> FakeWindowEffects::quick_frames() const {
-    std::lock_guard lock(quick_mutex_);
-    return quick_;
-}
-
-std::vector<int> FakeWindowEffects::quick_shown() const {
-    std::lock_guard lock(quick_mutex_);
-    return shown_;
-}
 
 }  // namespace trelvo

@@ -3,9 +3,8 @@
 
 #include <QRegion>
 #include <QStringList>
-#include <mutex>
-#include <vector>
 
+#include "platform/fake/fake_frame_presenter.h"
 #include "platform/window_effects.h"
 
 namespace trelvo {
@@ -25,10 +24,7 @@ public:
         if (restore_) restore_();
     }
     void set_app_identity(const QString& id) override;
-    void set_quick_frames(QWidget& overlay, std::vector<QuickFrame> frames) override;
-    void drop_quick_frames(QWidget& overlay) override;
-    /// From any thread: records id as shown when it is ready.
-    bool show_quick_frame(int id) override;
+    FakeFramePresenter& frames() override { return frames_; }
 
     /// One entry per call on the UI thread, in order: "prepare", "colour_key",
     /// "click_through:<shown|hidden>", "keep_on_top", "identity:<id>".
@@ -42,15 +38,9 @@ public:
     /// The place the overlay was last put on in the system's pixels; empty before any.
     QRect last_placed;
 
-    /// The frames ready now, and the ids shown from them, in order.
-    std::vector<QuickFrame> quick_frames() const;
-    std::vector<int> quick_shown() const;
-
 private:
     std::function<void()> restore_;
-    mutable std::mutex quick_mutex_;
-    std::vector<QuickFrame> quick_;
-    std::vector<int> shown_;
+    FakeFramePresenter frames_;
 };
 
 }  // namespace trelvo

@@ -8,45 +8,22 @@ namespace win32 {
 
 Win32KeyboardHook::Win32KeyboardHook() {
     installed_ = hook_.start(
-        [this](const HookEvent& event) { callbacks_.deliver(event.name, event.pressed); },
+        [this](const HookEvent& event) { callbacks().deliver(event.name, event.pressed); },
         [this](const HookNotice& notice) { on_notice(notice); });
 }
 
 // The hook's threads end before the registrations they deliver to go.
 Win32KeyboardHook::~Win32KeyboardHook() { hook_.stop(); }
 
-void Win32KeyboardHook::on_press_any(PressCallback callback) {
-    std::lock_guard guard(registrations_);
-    callbacks_.on_press_any(std::move(callback));
-    follow_registrations();
-}
-
-HookStatus Win32KeyboardHook::add_hotkey(const std::string& name, HotkeyCallback callback) {
-    std::lock_guard guard(registrations_);
-    const HookStatus status = callbacks_.add_hotkey(name, std::move(callback));
-    follow_registrations();
-    return status;
-}
-
-void Win32KeyboardHook::remove_all() {
-    std::lock_guard guard(registrations_);
-    callbacks_.remove_all();
-    follow_registrations();
-}
-
-void Win32KeyboardHook::set_input_filter(InputFilter filter) {
-    callbacks_.set_input_filter(std::move(filter));
-}
-
 void Win32KeyboardHook::set_aim_button_wanted(bool wanted) {
-    std::lock_guard guard(registrations_);
+    std::lock_guard guard(registration_lock());
     aim_wanted_ = wanted;
-    follow_registrations();
+    registrations_changed();
 }
 
-void Win32KeyboardHook::follow_registrations() {
+void Win32KeyboardHook::registrations_changed() {
     // A capture may end on a button, so it wants the mouse as a bound button does.
-    const HookCallbacks::Registered now = callbacks_.registered();
+    const HookCallbacks::Registered now = callbacks().registered();
     bool wanted = aim_wanted_ || now.any_presses > 0;
     for (const std::string& key : now.hotkeys)
         for (std::string_view button : mouse_button_names()) wanted = wanted || key == button;

@@ -7,22 +7,16 @@
 
 #include "platform/hook_callbacks.h"
 #include "platform/input_watch.h"
-#include "platform/keyboard_hook.h"
 #include "platform/win32/elevated_game.h"
 #include "platform/win32/raw_input_hook.h"
 
 namespace trelvo::win32 {
 
-class Win32KeyboardHook final : public KeyboardHook, public InputWatch {
+class Win32KeyboardHook final : public KeyboardHookBase, public InputWatch {
 public:
     /// Starts the hook; its threads run until the object is destroyed.
     Win32KeyboardHook();
     ~Win32KeyboardHook() override;
-
-    void on_press_any(PressCallback callback) override;
-    [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) override;
-    void remove_all() override;
-    void set_input_filter(InputFilter filter) override;
 
     void set_listener(Listener listener) override;
     void set_aim_button_wanted(bool wanted) override;
@@ -37,14 +31,11 @@ public:
     const RawInputHook& raw_input() const { return hook_; }
 
 private:
-    void follow_registrations();
+    /// Registers the mouse while a capture, a bound button or aiming wants it.
+    void registrations_changed() override;
     void on_notice(const HookNotice& notice);
 
-    HookCallbacks callbacks_;
-    // Held while a registration changes and the mouse's need is worked out from it, so that
-    // two threads changing them leave the need of the last change; never while a callback runs.
-    std::mutex registrations_;
-    bool aim_wanted_ = false;
+    bool aim_wanted_ = false;  // under registration_lock()
     std::mutex listener_lock_;
     std::shared_ptr<const Listener> listener_;
     ElevatedGameWatch elevated_;  // delivery thread only

@@ -18,6 +18,8 @@ public:
 
     void prepare_overlay(QWidget& overlay) override;
     void apply_colour_key(QWidget& overlay, const QRegion& region) override;
+    /// Qt paints the frames here: no bound key shows one from the hook's thread.
+    FramePresenter& frames() override { return painted_; }
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
     void place_overlay(QWidget& overlay, const QRect& device) override;
@@ -29,6 +31,7 @@ public:
 private:
     std::unique_ptr<win32::TopmostKeeper> keeper_;
     std::function<void()> restore_;
+    ToolkitPaintedFrames painted_;
 };
 
 }  // namespace trelvo

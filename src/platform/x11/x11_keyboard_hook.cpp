@@ -175,7 +175,7 @@ void X11KeyboardHook::on_raw_key(int keycode, bool press, bool repeat) {
     // The layout events came before this key on the same connection.
     if (keymap_stale_) read_keymap();
     const std::string_view name = key_names_[static_cast<size_t>(keycode)];
-    if (!name.empty()) callbacks_.deliver(name);
+    if (!name.empty()) callbacks().deliver(name);
 }
 
 void X11KeyboardHook::on_raw_button(int button, bool press) {
@@ -184,7 +184,7 @@ void X11KeyboardHook::on_raw_button(int button, bool press) {
     if (!press) {
         if (held.empty()) return;
         const std::string_view name = std::exchange(held, {});
-        callbacks_.deliver(name, false);
+        callbacks().deliver(name, false);
         return;
     }
     if (!held.empty()) return;
@@ -194,7 +194,7 @@ void X11KeyboardHook::on_raw_button(int button, bool press) {
     const std::string_view name = button_name(logical);
     if (name.empty()) return;
     held = name;
-    callbacks_.deliver(name, true);
+    callbacks().deliver(name, true);
 }
 
 void X11KeyboardHook::read_keymap() {
@@ -226,20 +226,6 @@ void X11KeyboardHook::read_keymap() {
 void X11KeyboardHook::read_pointer_map() {
     pointer_map_size_ =
         XGetPointerMapping(display_, pointer_map_.data(), static_cast<int>(pointer_map_.size()));
-}
-
-void X11KeyboardHook::on_press_any(PressCallback callback) {
-    callbacks_.on_press_any(std::move(callback));
-}
-
-HookStatus X11KeyboardHook::add_hotkey(const std::string& name, HotkeyCallback callback) {
-    return callbacks_.add_hotkey(name, std::move(callback));
-}
-
-void X11KeyboardHook::remove_all() { callbacks_.remove_all(); }
-
-void X11KeyboardHook::set_input_filter(InputFilter filter) {
-    callbacks_.set_input_filter(std::move(filter));
 }
 
 std::unique_ptr<KeyboardHook> make_keyboard_hook() { return std::make_unique<X11KeyboardHook>(); }

@@ -8,24 +8,18 @@
 #include <thread>
 
 #include "platform/hook_callbacks.h"
-#include "platform/keyboard_hook.h"
 
 struct _XDisplay;
 union _XEvent;
 
 namespace trelvo {
 
-class X11KeyboardHook final : public KeyboardHook {
+class X11KeyboardHook final : public KeyboardHookBase {
 public:
     /// Opens its own connection to the display named in $DISPLAY and starts its thread; without
     /// a display, XInput 2.2 or XKB it starts no thread and reports nothing.
     X11KeyboardHook();
     ~X11KeyboardHook() override;
-
-    void on_press_any(PressCallback callback) override;
-    [[nodiscard]] HookStatus add_hotkey(const std::string& name, HotkeyCallback callback) override;
-    void remove_all() override;
-    void set_input_filter(InputFilter filter) override;
 
     bool running() const { return thread_.joinable(); }
 
@@ -42,7 +36,6 @@ private:
     void read_keymap();
     void read_pointer_map();
 
-    HookCallbacks callbacks_;
     _XDisplay* display_ = nullptr;
     int xi_opcode_ = 0;
     int xkb_event_ = 0;

@@ -4,10 +4,9 @@
 #include <QPointer>
 #include <QRegion>
 #include <memory>
-#include <vector>
 
 #include "platform/window_effects.h"
-#include "platform/x11/x11_quick_frames.h"
+#include "platform/x11/x11_frame_presenter.h"
 
 class QSocketNotifier;
 struct _XDisplay;
@@ -21,12 +20,7 @@ public:
 
     void prepare_overlay(QWidget& overlay) override;
     void apply_colour_key(QWidget& overlay, const QRegion& region) override;
-    bool presents_frames() const override;
-    void present_frame(QWidget& overlay, const QImage& frame, const QRegion& region) override;
-    void repaint_frame(QWidget& overlay) override;
-    void set_quick_frames(QWidget& overlay, std::vector<QuickFrame> frames) override;
-    void drop_quick_frames(QWidget& overlay) override;
-    bool show_quick_frame(int id) override;
+    FramePresenter& frames() override { return frames_; }
     void apply_click_through(QWidget& overlay) override;
     void keep_on_top(QWidget& overlay) override;
     void set_app_identity(const QString& id) override;
@@ -41,27 +35,9 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     QPointer<QWidget> overlay_;
     unsigned long overlay_id_ = 0;
-    /// The server's copy of frame, made now unless one of the last few frames shown was it;
-    /// made tells which.
-    unsigned long frame_pixmap(unsigned long window, const QImage& frame, const QRegion& region,
-                               bool* made = nullptr);
-    /// Whether the window takes copies of frames, found out with the first one.
-    bool ready_for_frames(QWidget& overlay);
-
-    // The graphics context for the overlay's depth, made once the window takes frames.
-    void* frame_gc_ = nullptr;
-    int frame_depth_ = 0;
-    // The server's copies of the frames shown lately, by QImage::cacheKey(), most recently
-    // used last: a slot shown again costs the server no pixels.
-    struct ServerFrame {
-        qint64 key;
-        unsigned long pixmap;
-    };
-    std::vector<ServerFrame> pixmaps_;
-    // The window whose background is taken away.
-    unsigned long bare_window_ = 0;
-    // The frames a bound key shows from the hook's thread, and what the window shows now.
-    X11QuickFrames quick_;
+    // The shape is part of what a bound key changes from the hook's thread, so the presenter
+    // keeps it with the frames.
+    X11FramePresenter frames_;
 };
 
 }  // namespace trelvo

@@ -6,7 +6,7 @@
 
 #include "platform/autostart.h"
 
-namespace trelvo::test {
+namespace trelvo {
 
 class FakeAutostart final : public Autostart {
 public:
@@ -28,4 +28,4 @@ public:
     std::optional<QString> held;
 };
 
-}  // namespace trelvo::test
+}  // namespace trelvo

@@ -130,7 +130,7 @@ TEST_F(HotkeysOnX11, AnExposureAfterAShowFromTheHookPutsBackWhatTheHookShowed) {
                               .draw = solid(blue),
                               .device = client.geometry(overlay_id()).value_or(QRect())}});
     ASSERT_TRUE(wait_until([&] { return shows(50, red); }));
-    std::thread([&] { EXPECT_TRUE(app->effects().show_quick_frame(1002)); }).join();
+    std::thread([&] { EXPECT_TRUE(app->effects().frames().show_quick_frame(1002)); }).join();
     EXPECT_TRUE(wait_without_events([&] { return shows(50, blue); }));
     // The program still holds the red frame when another window that covered the overlay
     // goes and the server asks for the overlay's pixels again.
@@ -189,7 +189,7 @@ TEST_F(HotkeysOnX11, ShowsFromAnotherThreadWhileTheProgramRedrawsLeaveTheLastSlo
     std::atomic<int> shown{0};
     std::thread hook_like([&] {
         for (int i = 0; !stop; ++i)
-            if (app->effects().show_quick_frame(i % 2 ? 6 : 1)) ++shown;
+            if (app->effects().frames().show_quick_frame(i % 2 ? 6 : 1)) ++shown;
     });
     // Each redraw makes the bound slots ready again, in a new colour, and frees old copies.
     for (int i = 0; i < 40; ++i) {

@@ -1,0 +1,11 @@
+// GoogleTest runner with the QCoreApplication whose event loop hand-overs to the UI thread
+// need; no display.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
