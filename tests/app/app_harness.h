@@ -16,15 +16,16 @@
 
 #include "app/control_window.h"
 #include "app/crosshair_app.h"
-#include "platform/fake/fake_autostart.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/fake/fake_active_window.h"
+#include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_keyboard_hook.h"
 #include "platform/fake/fake_window_effects.h"
 #include "platform/window_effects.h"
 #include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
+#include "settings/settings_window.h"
 #include "slots/bind_button.h"
 #include "source_tree.h"
 #include "ui/dialogs.h"
@@ -157,6 +158,16 @@ struct AppHarness {
         root.show();
         root.activateWindow();
         (void)QTest::qWaitForWindowActive(&root);
+    }
+
+    /// Opens "Settings" as a click on its button does: the window, or null.
+    SettingsWindow* open_settings() const {
+        for (auto* b : root.findChildren<QPushButton*>()) {
+            if (b->accessibleName() != QStringLiteral("⚙ Settings")) continue;
+            b->click();
+            return root.findChild<SettingsWindow*>(QStringLiteral("settings_window"));
+        }
+        return nullptr;
     }
 
     QRgb overlay_centre() const {

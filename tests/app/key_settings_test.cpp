@@ -18,16 +18,6 @@
 namespace trelvo::test {
 namespace {
 
-SettingsWindow* open_settings(AppHarness& h) {
-    for (auto* b : h.root.findChildren<QPushButton*>()) {
-        if (b->accessibleName() == QStringLiteral("⚙ Settings")) {
-            b->click();
-            return h.root.findChild<SettingsWindow*>(QStringLiteral("settings_window"));
-        }
-    }
-    return nullptr;
-}
-
 SwitchButton* visibility_switch(AppHarness& h) {
     for (auto* s : h.root.findChildren<SwitchButton*>())
         if (s->text() == QStringLiteral("CROSSHAIR VISIBILITY")) return s;
@@ -61,7 +51,7 @@ class CaptureTakeOver : public testing::TestWithParam<TakeOverCase> {};
 TEST_P(CaptureTakeOver, TheLastCaptureStartedTakesTheKeyAndTheOthersKeepTheirs) {
     const TakeOverCase& c = GetParam();
     AppHarness h({}, source_resources(), R"({"pause_key": "t"})");
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     const auto button = [&](const std::string& name) -> QPushButton* {
         if (name == "pause") return window->pause_key();
@@ -107,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureTakeOver, testing::ValuesIn(take_over_cas
 
 TEST(VisibilityKey, IsCapturedInTheSettingsWindowAndFlipsTheSwitchFromTheHooksThread) {
     AppHarness h;
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     SwitchButton* visible = visibility_switch(h);
     ASSERT_NE(visible, nullptr);

@@ -37,13 +37,6 @@ QJsonObject settings_on_disk(const AppHarness& h) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-SettingsWindow* open_settings(AppHarness& h) {
-    QPushButton* button = settings_button(h.root);
-    if (!button) return nullptr;
-    button->click();
-    return h.app->settings_window().data();
-}
-
 /// Waits for the posts of the hook's thread and the 50 ms re-registration after a capture.
 void settle() { QTest::qWait(120); }
 
@@ -64,7 +57,7 @@ TEST(SettingsWindow, OpenedByItsButtonWhichMovesNoControlAndHoldsLabelledControl
                 << w->metaObject()->className() << " " << qPrintable(w->objectName());
         }
     }
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Settings"));
     EXPECT_TRUE(window->isVisible());
@@ -99,7 +92,7 @@ TEST(SettingsWindow, TheRightButtonHidesTheCrosshairAsChosenAndChangesNothingEls
     for (const AimCase& c : cases) {
         SCOPED_TRACE(c.name);
         AppHarness h;
-        SettingsWindow* window = open_settings(h);
+        SettingsWindow* window = h.open_settings();
         ASSERT_NE(window, nullptr);
         window->hide_while_aiming()->setCurrentIndex(c.choice);
         Q_EMIT window->hide_while_aiming()->activated(c.choice);
@@ -133,7 +126,7 @@ TEST(SettingsWindow, TheRightButtonHidesTheCrosshairAsChosenAndChangesNothingEls
 
 TEST(SettingsWindow, AimingAndTheSwitchTogetherAndAModeChangeShowsTheCrosshair) {
     AppHarness h;
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     window->hide_while_aiming()->setCurrentIndex(2);
     Q_EMIT window->hide_while_aiming()->activated(2);
@@ -157,7 +150,7 @@ TEST(SettingsWindow, AimingAndTheSwitchTogetherAndAModeChangeShowsTheCrosshair) 
 
 TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) {
     AppHarness h;
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     window->pause_key()->click();
     EXPECT_EQ(window->pause_key()->text(), QStringLiteral("..."));
@@ -206,7 +199,7 @@ TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) 
 
 TEST(SettingsWindow, ClosedWhileItCapturesItGivesTheHotkeysBack) {
     AppHarness h;
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     window->pause_key()->click();
     EXPECT_TRUE(h.app->bind_table().capturing());
@@ -304,7 +297,7 @@ TEST(SettingsWindow, HideFromScreenCaptureIsSetWhereTheSystemCanAndShownUnavaila
         AppHarness h;
         h.effects->capture_unknown = c.known_unavailable;
         h.effects->capture_refusal = c.refusal;
-        SettingsWindow* window = open_settings(h);
+        SettingsWindow* window = h.open_settings();
         ASSERT_NE(window, nullptr);
         QCheckBox* box = window->hide_from_capture();
         EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
@@ -333,7 +326,7 @@ TEST(SettingsWindow, HideFromScreenCaptureIsSetWhereTheSystemCanAndShownUnavaila
 TEST(SettingsWindow, HideFromScreenCaptureFromTheFileAppliesAtTheStart) {
     AppHarness h({}, source_resources(), R"({"hide_from_capture": true})");
     EXPECT_TRUE(h.effects->hidden_from_capture);
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->hide_from_capture()->isChecked());
 }
@@ -347,7 +340,7 @@ int outline_pixels(const QImage& frame) {
 
 TEST(SettingsWindow, TheOutlineRingsBuiltinSkinsAtOnceAndLeavesPicturesAlone) {
     AppHarness h(config_of({{"Default", live_with({1, 2, 6}, {6})}}));
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window->outline())->text(QAccessible::Name),
               QStringLiteral("Outline"));
@@ -367,7 +360,7 @@ TEST(SettingsWindow, TheOutlineRingsBuiltinSkinsAtOnceAndLeavesPicturesAlone) {
 
 TEST(SettingsWindow, StartWhenILogInWritesTheSystemsEntryBeforeTheSettingAndSaysWhyNot) {
     AppHarness h;
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     // The offscreen platform has no tray: the window says so and cannot start hidden.
     EXPECT_FALSE(window->start_hidden()->isEnabled());
@@ -430,7 +423,7 @@ TEST_P(LinkedSettingsFile, ACheckboxReplacesTheLinkAndLeavesItsTargetAlone) {
     AppHarness h({}, source_resources(), {}, {},
                  plant_link(target, c.target_text, "trelvo_settings.json", &planted));
     ASSERT_TRUE(planted);
-    SettingsWindow* window = open_settings(h);
+    SettingsWindow* window = h.open_settings();
     ASSERT_NE(window, nullptr);
     window->outline()->click();
 

@@ -26,15 +26,9 @@ public:
 const auto* const dark_theme = testing::AddGlobalTestEnvironment(new DarkTheme);
 
 SettingsWindow* open_settings(AppHarness& h) {
-    for (auto* b : h.root.findChildren<QPushButton*>()) {
-        if (b->accessibleName() == QStringLiteral("⚙ Settings")) {
-            b->click();
-            auto* w = h.root.findChild<SettingsWindow*>(QStringLiteral("settings_window"));
-            if (w) (void)QTest::qWaitForWindowActive(w);
-            return w;
-        }
-    }
-    return nullptr;
+    SettingsWindow* w = h.open_settings();
+    if (w) (void)QTest::qWaitForWindowActive(w);
+    return w;
 }
 
 /// The controls a player reaches with Tab: shown, enabled, taking the focus from the keyboard.
