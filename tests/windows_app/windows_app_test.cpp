@@ -146,8 +146,12 @@ qint64 status_kib(qint64 pid, const char* field) {
     return -1;
 }
 
-/// The Linux process that runs the Windows program: Wine runs each Windows process as one.
+/// The Linux process that runs the Windows program in this test's Wine prefix: Wine runs each
+/// Windows process as one. A copy that another run started on the same machine, in its own
+/// prefix, is not this test's.
 qint64 wine_process_of(const QString& exe_name) {
+    const QByteArray own_prefix =
+        QByteArray(1, '\0') + "WINEPREFIX=" + qgetenv("WINEPREFIX") + QByteArray(1, '\0');
     qint64 found = -1, largest = -1;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
@@ -155,6 +159,10 @@ qint64 wine_process_of(const QString& exe_name) {
         if (!number) continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(exe_name.toUtf8()))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environment.open(QIODevice::ReadOnly) ||
+            !(QByteArray(1, '\0') + environment.readAll()).contains(own_prefix))
             continue;
         const qint64 rss = status_kib(pid, "VmRSS");
         if (rss > largest) largest = rss, found = pid;
