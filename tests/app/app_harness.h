@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFrame>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +35,11 @@
 #include "ui/switch_button.h"
 
 namespace trelvo::test {
+
+/// Runs the event loop until condition holds, for at most two seconds.
+inline bool wait_for(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 2000);
+}
 
 inline QString source_resources() { return test::source_dir() + QStringLiteral("/resources"); }
 
@@ -93,6 +100,13 @@ struct AppHarness {
     QByteArray config_bytes() const {
         QFile f(dir.filePath(QStringLiteral("trelvo_config.json")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    /// The settings file as it is on disk; empty when it is missing or not JSON.
+    QJsonObject settings_on_disk() const {
+        QFile f(dir.filePath(QStringLiteral("trelvo_settings.json")));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
     }
 
     /// The button of slot's row whose caption starts with caption, or null.

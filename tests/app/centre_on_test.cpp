@@ -21,11 +21,7 @@ namespace {
 constexpr QPoint dp_centre{960, 540};
 constexpr QPoint hdmi_centre{1920 + 640, 512};
 
-QString centre_on_disk(const AppHarness& h) {
-    QFile f(h.dir.filePath(QStringLiteral("trelvo_settings.json")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(f.readAll()).object()["centre_on"].toString();
-}
+QString centre_on_disk(const AppHarness& h) { return h.settings_on_disk()["centre_on"].toString(); }
 
 QComboBox* centre_menu(AppHarness& h) {
     h.app->open_settings();

@@ -54,12 +54,6 @@ OptionMenu* profile_menu(AppHarness& h) {
     return nullptr;
 }
 
-QJsonObject settings_on_disk(const AppHarness& h) {
-    QFile f(h.dir.filePath(QStringLiteral("trelvo_settings.json")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
 GamesList* open_games(AppHarness& h) {
     h.app->open_settings();
     return h.app->settings_window() ? h.app->settings_window()->findChild<GamesList*>() : nullptr;
@@ -186,7 +180,7 @@ TEST(Games, TheListShowsTheRulesMarksAMissingProfileAndEditsTheFile) {
     // By the keyboard, as any button.
     list->add_last_game()->setFocus();
     QTest::keyClick(list->add_last_game(), Qt::Key_Space);
-    QJsonArray games = settings_on_disk(h)["games"].toArray();
+    QJsonArray games = h.settings_on_disk()["games"].toArray();
     ASSERT_EQ(games.size(), 4);
     EXPECT_EQ(games[3].toObject()["match"].toString(), QStringLiteral("Game.x86_64"));
     EXPECT_EQ(games[3].toObject()["profile"].toString(), QStringLiteral("Default"));
@@ -196,12 +190,12 @@ TEST(Games, TheListShowsTheRulesMarksAMissingProfileAndEditsTheFile) {
     OptionMenu* first = list->profile_menus()[0];
     first->setCurrentIndex(first->findText(QStringLiteral("CS")));
     Q_EMIT first->activated(first->currentIndex());
-    games = settings_on_disk(h)["games"].toArray();
+    games = h.settings_on_disk()["games"].toArray();
     EXPECT_EQ(games[0].toObject()["profile"].toString(), QStringLiteral("CS"));
 
     // Removed; the rest stay in their order.
     list->remove_buttons()[1]->click();
-    games = settings_on_disk(h)["games"].toArray();
+    games = h.settings_on_disk()["games"].toArray();
     ASSERT_EQ(games.size(), 3);
     QStringList matches;
     for (const auto& g : games) matches << g.toObject()["match"].toString();
@@ -210,7 +204,7 @@ TEST(Games, TheListShowsTheRulesMarksAMissingProfileAndEditsTheFile) {
 
     // "Show only in games" off: a browser hides nothing.
     list->show_only_in_games()->click();
-    EXPECT_FALSE(settings_on_disk(h)["show_only_in_games"].toBool(true));
+    EXPECT_FALSE(h.settings_on_disk()["show_only_in_games"].toBool(true));
     h.active_window->set_active(window_of("Navigator"));
     EXPECT_TRUE(h.app->crosshair().window().isVisible());
 }

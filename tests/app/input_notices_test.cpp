@@ -13,8 +13,6 @@ namespace {
 
 InputNoticeBar* bar(AppHarness& h) { return h.root.findChild<InputNoticeBar*>(); }
 
-bool wait_for(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 2000); }
-
 InputNotice elevated(const char* title) {
     return InputNotice{InputNotice::Kind::elevated_game, title};
 }

@@ -24,16 +24,8 @@ SwitchButton* visibility_switch(AppHarness& h) {
     return nullptr;
 }
 
-QJsonObject settings_on_disk(const AppHarness& h) {
-    QFile f(h.dir.filePath(QStringLiteral("trelvo_settings.json")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
 /// Past the posts of the hook's thread and the 50 ms re-registration after a capture.
 void settle() { QTest::qWait(120); }
-
-bool wait_for(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 2000); }
 
 // What each capture button shows after some clicks and one key; the one that took over last
 // gets the key, and every other keeps what it held.
@@ -107,7 +99,7 @@ TEST(VisibilityKey, IsCapturedInTheSettingsWindowAndFlipsTheSwitchFromTheHooksTh
     h.hook->press("f9");
     EXPECT_TRUE(
         wait_for([&] { return window->visibility_key()->text() == QStringLiteral("[F9]"); }));
-    EXPECT_EQ(settings_on_disk(h)["visibility_key"].toString(), "f9");
+    EXPECT_EQ(h.settings_on_disk()["visibility_key"].toString(), "f9");
     settle();
     EXPECT_TRUE(visible->isChecked()) << "the key that was captured flips nothing";
 
@@ -153,7 +145,7 @@ TEST(VisibilityKey, IsCapturedInTheSettingsWindowAndFlipsTheSwitchFromTheHooksTh
     h.hook->press("esc");
     EXPECT_TRUE(
         wait_for([&] { return window->visibility_key()->text() == QStringLiteral("[NONE]"); }));
-    EXPECT_TRUE(settings_on_disk(h)["visibility_key"].isNull());
+    EXPECT_TRUE(h.settings_on_disk()["visibility_key"].isNull());
     settle();
     h.hook->press("f9");
     settle();

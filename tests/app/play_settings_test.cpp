@@ -31,16 +31,8 @@ QPushButton* settings_button(QWidget& root) {
     return nullptr;
 }
 
-QJsonObject settings_on_disk(const AppHarness& h) {
-    QFile f(h.dir.filePath(QStringLiteral("trelvo_settings.json")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
 /// Waits for the posts of the hook's thread and the 50 ms re-registration after a capture.
 void settle() { QTest::qWait(120); }
-
-bool wait_for(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 2000); }
 
 TEST(SettingsWindow, OpenedByItsButtonWhichMovesNoControlAndHoldsLabelledControls) {
     AppHarness h;
@@ -98,7 +90,7 @@ TEST(SettingsWindow, TheRightButtonHidesTheCrosshairAsChosenAndChangesNothingEls
         Q_EMIT window->hide_while_aiming()->activated(c.choice);
         const char* names[] = {"off", "hold", "toggle"};
         if (c.choice != 0) {
-            EXPECT_EQ(settings_on_disk(h)["hide_while_aiming"].toString(), names[c.choice]);
+            EXPECT_EQ(h.settings_on_disk()["hide_while_aiming"].toString(), names[c.choice]);
         }
         h.app->play_gate().set_in_game(true);
         const QRect where = h.app->crosshair().window().geometry();
@@ -145,7 +137,7 @@ TEST(SettingsWindow, AimingAndTheSwitchTogetherAndAModeChangeShowsTheCrosshair) 
     window->hide_while_aiming()->setCurrentIndex(0);
     Q_EMIT window->hide_while_aiming()->activated(0);
     EXPECT_TRUE(h.app->crosshair().window().isVisible());
-    EXPECT_EQ(settings_on_disk(h)["hide_while_aiming"].toString(), "off");
+    EXPECT_EQ(h.settings_on_disk()["hide_while_aiming"].toString(), "off");
 }
 
 TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) {
@@ -162,14 +154,14 @@ TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) 
     EXPECT_EQ(h.app->crosshair().current_slot(), 1);
     // A key of another slot's bind is fine: a pause key binds nothing.
     EXPECT_EQ(h.app->control_window().bind_buttons().at(3)->text(), QStringLiteral("[3]"));
-    EXPECT_EQ(settings_on_disk(h)["pause_key"].toString(), "3");
+    EXPECT_EQ(h.settings_on_disk()["pause_key"].toString(), "3");
 
     window->pause_key()->click();
     h.hook->press("t");
     EXPECT_TRUE(wait_for([&] { return window->pause_key()->text() == QStringLiteral("[T]"); }));
     EXPECT_EQ(window->pause_key()->accessibleDescription(), QStringLiteral("[T]"));
     settle();
-    EXPECT_EQ(settings_on_disk(h)["pause_key"].toString(), "t");
+    EXPECT_EQ(h.settings_on_disk()["pause_key"].toString(), "t");
 
     h.app->play_gate().set_in_game(true);
     h.hook->press("t");
@@ -190,7 +182,7 @@ TEST(SettingsWindow, ThePauseKeyIsCapturedLikeABindAndHoldsBackBindsUntilEnter) 
     window->pause_key()->click();
     h.hook->press("esc");
     EXPECT_TRUE(wait_for([&] { return window->pause_key()->text() == QStringLiteral("[NONE]"); }));
-    EXPECT_TRUE(settings_on_disk(h)["pause_key"].isNull());
+    EXPECT_TRUE(h.settings_on_disk()["pause_key"].isNull());
     settle();
     h.hook->press("t");
     h.hook->press("3");
@@ -308,7 +300,7 @@ TEST(SettingsWindow, HideFromScreenCaptureIsSetWhereTheSystemCanAndShownUnavaila
 
         EXPECT_EQ(h.effects->hidden_from_capture, c.hidden);
         EXPECT_EQ(box->isChecked(), c.hidden);
-        EXPECT_EQ(settings_on_disk(h)["hide_from_capture"].toBool(), c.hidden);
+        EXPECT_EQ(h.settings_on_disk()["hide_from_capture"].toBool(), c.hidden);
         const std::optional<QString> reason = c.known_unavailable ? c.known_unavailable : c.refusal;
         EXPECT_EQ(box->isEnabled(), !reason) << "an unavailable choice is greyed out";
         EXPECT_EQ(window->capture_note()->isHidden(), !reason);
@@ -318,7 +310,7 @@ TEST(SettingsWindow, HideFromScreenCaptureIsSetWhereTheSystemCanAndShownUnavaila
         if (c.hidden) {
             box->click();
             EXPECT_FALSE(h.effects->hidden_from_capture);
-            EXPECT_FALSE(settings_on_disk(h)["hide_from_capture"].toBool());
+            EXPECT_FALSE(h.settings_on_disk()["hide_from_capture"].toBool());
         }
     }
 }
@@ -347,14 +339,14 @@ TEST(SettingsWindow, TheOutlineRingsBuiltinSkinsAtOnceAndLeavesPicturesAlone) {
     EXPECT_FALSE(window->outline()->isChecked());
     EXPECT_EQ(outline_pixels(h.app->crosshair().window().frame()), 0);
     window->outline()->click();
-    EXPECT_TRUE(settings_on_disk(h)["outline"].toBool());
+    EXPECT_TRUE(h.settings_on_disk()["outline"].toBool());
     EXPECT_GT(outline_pixels(h.app->crosshair().window().frame()), 0);
     h.app->change_skin(6);
     EXPECT_EQ(outline_pixels(h.app->crosshair().window().frame()), 0);
     h.app->change_skin(2);
     EXPECT_GT(outline_pixels(h.app->crosshair().window().frame()), 0);
     window->outline()->click();
-    EXPECT_FALSE(settings_on_disk(h)["outline"].toBool());
+    EXPECT_FALSE(h.settings_on_disk()["outline"].toBool());
     EXPECT_EQ(outline_pixels(h.app->crosshair().window().frame()), 0);
 }
 
@@ -370,18 +362,18 @@ TEST(SettingsWindow, StartWhenILogInWritesTheSystemsEntryBeforeTheSettingAndSays
     window->autostart()->click();
     EXPECT_EQ(h.autostart->calls, std::vector<bool>{true});
     EXPECT_TRUE(h.autostart->on);
-    EXPECT_TRUE(settings_on_disk(h)["autostart"].toBool());
+    EXPECT_TRUE(h.settings_on_disk()["autostart"].toBool());
 
     // A refused change keeps the box, the setting and the system as they were, and says why.
     h.autostart->refuse = QStringLiteral("Could not remove the entry");
     window->autostart()->click();
     EXPECT_TRUE(window->autostart()->isChecked());
-    EXPECT_TRUE(settings_on_disk(h)["autostart"].toBool());
+    EXPECT_TRUE(h.settings_on_disk()["autostart"].toBool());
     EXPECT_TRUE(window->status()->text().contains(QStringLiteral("Could not remove the entry")));
     h.autostart->refuse.reset();
     window->autostart()->click();
     EXPECT_FALSE(h.autostart->on);
-    EXPECT_FALSE(settings_on_disk(h)["autostart"].toBool());
+    EXPECT_FALSE(h.settings_on_disk()["autostart"].toBool());
     EXPECT_TRUE(window->status()->text().isEmpty());
 }
 
@@ -430,7 +422,7 @@ TEST_P(LinkedSettingsFile, ACheckboxReplacesTheLinkAndLeavesItsTargetAlone) {
     EXPECT_TRUE(h.dialogs->questions.empty());
     const QFileInfo now(h.dir.filePath("trelvo_settings.json"));
     EXPECT_FALSE(now.isSymLink());
-    EXPECT_TRUE(settings_on_disk(h)["outline"].toBool());
+    EXPECT_TRUE(h.settings_on_disk()["outline"].toBool());
     QFile f(target);
     if (c.target_text.isEmpty()) {
         EXPECT_FALSE(f.exists());
