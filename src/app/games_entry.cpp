@@ -2,6 +2,7 @@
 // crosshair hides where no game is. The watch lives in games/; this is its wiring.
 #include <cstdio>
 
+#include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "games/game_watch.h"
 #include "games/games_list.h"
@@ -25,6 +26,9 @@ void CrosshairApp::setup_games() {
         if (changed == Setting::games || changed == Setting::show_only_in_games) games_->apply(now);
     });
     games_->apply(settings_->settings());
+    // However the program ends, rules renamed with a profile that was not saved name it as the
+    // configuration file still does.
+    connect(&root_, &ControlWindow::closed, this, [this] { undo_unsaved_renames_in_game_rules(); });
 }
 
 void CrosshairApp::switch_to_game_profile(const QString& name) {
