@@ -60,12 +60,12 @@ bool CrosshairApp::save_all_profiles() {
 
 bool CrosshairApp::may_end() {
     if (!session_->has_unsaved_changes()) return true;
-    switch (dialogs().ask_save(&root_, {.title = QStringLiteral("Unsaved Changes"),
-                                        .text = QStringLiteral(
-                                            "Your profiles have changes that are not saved."),
-                                        .save = QStringLiteral("Save"),
-                                        .discard = QStringLiteral("Quit Without Saving"),
-                                        .cancel = QStringLiteral("Cancel")})) {
+    switch (dialogs().ask_save(
+        &root_, {.title = QStringLiteral("Unsaved Changes"),
+                 .text = QStringLiteral("Your profiles have changes that are not saved."),
+                 .save = QStringLiteral("Save"),
+                 .discard = QStringLiteral("Quit Without Saving"),
+                 .cancel = QStringLiteral("Cancel")})) {
         // A save refused at its overwrite question, or failed, ends nothing.
         case SaveAnswer::save: return save_all_profiles();
         case SaveAnswer::discard: return true;

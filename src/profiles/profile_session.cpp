@@ -163,7 +163,8 @@ bool ProfileSession::can_delete_current() const {
 }
 
 Result<QString> ProfileSession::delete_current() {
-    if (!can_delete_current()) return Failure{QStringLiteral("The last profile cannot be deleted.")};
+    if (!can_delete_current())
+        return Failure{QStringLiteral("The last profile cannot be deleted.")};
     std::optional<QString> refused;
     for (const auto& [name, record] : profiles_) {
         if (name == current_name_) continue;

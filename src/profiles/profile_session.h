@@ -119,9 +119,7 @@ public:
     Result<QString> delete_current();
     /// The renames since the last load or save, oldest first, as (old name, new name): what
     /// the file does not know yet.
-    const std::vector<std::pair<QString, QString>>& renames_since_save() const {
-        return renames_;
-    }
+    const std::vector<std::pair<QString, QString>>& renames_since_save() const { return renames_; }
 
 private:
     void guarded(const std::function<void()>& work) const {

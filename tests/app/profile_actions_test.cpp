@@ -62,95 +62,115 @@ TEST(ProfileActions, TheProfileMenusContextMenuHoldsThemAndTheListStaysClosed) {
     menu->hidePopup();
 }
 
+/// A name prompt as asked: its title, label and initial text.
+struct Prompt {
+    QString title, label, initial;
+};
+
+const Prompt new_prompt{"New Profile", "Name the new profile:", "New Profile"};
+const Prompt copy_prompt{"Duplicate Profile", "Name the copy:", "A (Copy)"};
+const Prompt rename_prompt{"Rename Profile", "New name for \"A\":", "A"};
+
+/// What the program holds after the action.
+struct Outcome {
+    QString current;
+    QStringList names;
+    std::size_t rows;
+    QStringList rule_profiles;
+    bool changed;
+};
+
+const Outcome unchanged{
+    .current = "A", .names = {"A", "B"}, .rows = 3, .rule_profiles = {"A", "B"}, .changed = false};
+
 struct ActionCase {
     const char* name;
     const char* action;
-    std::optional<QString> typed;  // the prompt's answer; nothing: cancelled, or no prompt
-    std::deque<bool> confirm;      // the delete's question
-    // The prompt as asked: its title, label and initial text; empty title: no prompt.
-    QString title, label, initial;
-    QString current_after;
-    QStringList names_after;
-    std::size_t slots_after;
-    QStringList rules_after;
-    bool changed;
+    std::optional<Prompt> prompt;  // none: the action asks yes or no instead
+    std::optional<QString> typed;  // the prompt's answer; nothing: cancelled
+    bool confirmed;                // the answer to the delete's question
+    Outcome after;
 };
+
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+ActionCase asking(const char* name, const char* action, const Prompt& prompt,
+                  std::optional<QString> typed, Outcome after) {
+    return {name, action, prompt, std::move(typed), false, std::move(after)};
+}
+
+ActionCase deleting(const char* name, bool confirmed, Outcome after) {
+    return {name, "delete_profile", std::nullopt, std::nullopt, confirmed, std::move(after)};
+}
 
 class Action : public testing::TestWithParam<ActionCase> {};
 
 TEST_P(Action, NamesUniquelyAndIsAChangeUntilSaved) {
     const ActionCase& c = GetParam();
+    const Outcome& out = c.after;
     AppHarness h(a_and_b(), source_resources(), rules);
     h.app->change_skin(6);
-    if (!c.title.isEmpty()) h.dialogs->text_answers.push_back(c.typed);
-    h.dialogs->yes_no_answers = c.confirm;
+    if (c.prompt) {
+        h.dialogs->text_answers.push_back(c.typed);
+    } else {
+        h.dialogs->yes_no_answers.push_back(c.confirmed);
+    }
     action(h, c.action)->trigger();
     EXPECT_TRUE(h.dialogs->all_answers_used());
     EXPECT_TRUE(h.dialogs->errors.empty());
-    if (!c.title.isEmpty()) {
+    if (c.prompt) {
         ASSERT_EQ(h.dialogs->text_requests.size(), 1u);
-        EXPECT_EQ(h.dialogs->text_requests[0].title, c.title);
-        EXPECT_EQ(h.dialogs->text_requests[0].label, c.label);
-        EXPECT_EQ(h.dialogs->text_requests[0].initial, c.initial);
+        EXPECT_EQ(h.dialogs->text_requests[0].title, c.prompt->title);
+        EXPECT_EQ(h.dialogs->text_requests[0].label, c.prompt->label);
+        EXPECT_EQ(h.dialogs->text_requests[0].initial, c.prompt->initial);
     }
-    EXPECT_EQ(h.app->session().current_name(), c.current_after);
-    EXPECT_EQ(menu_names(h), c.names_after);
-    EXPECT_EQ(h.app->control_window().profile_menu()->shown_name(), c.current_after);
-    EXPECT_EQ(h.app->control_window().rows().size(), c.slots_after);
-    EXPECT_EQ(rule_profiles(h), c.rules_after);
+    EXPECT_EQ(h.app->session().current_name(), out.current);
+    EXPECT_EQ(menu_names(h), out.names);
+    EXPECT_EQ(h.app->control_window().profile_menu()->shown_name(), out.current);
+    EXPECT_EQ(h.app->control_window().rows().size(), out.rows);
+    EXPECT_EQ(rule_profiles(h), out.rule_profiles);
     EXPECT_EQ(h.root.focusWidget(), &h.root);
 
     // Closing asks while the change is not saved; after a save it ends at once.
     h.dialogs->unsaved_answers.push_back(SaveAnswer::cancel);
     h.root.close();
-    EXPECT_EQ(h.dialogs->unsaved_questions.size(), c.changed ? 1u : 0u);
-    if (!c.changed) return;
+    EXPECT_EQ(h.dialogs->unsaved_questions.size(), out.changed ? 1u : 0u);
+    if (!out.changed) return;
     ASSERT_TRUE(h.root.isVisible());
-    h.dialogs->unsaved_answers.clear();
     h.dialogs->yes_no_answers.push_back(true);
     h.app->control_window().save_button()->click();
     const StartState saved = start_state_from_text(h.config_bytes().toStdString());
     QStringList saved_names;
     for (const auto& [name, record] : saved.profiles) saved_names << name;
-    EXPECT_EQ(saved_names, c.names_after);
-    EXPECT_EQ(saved.current_profile_name, c.current_after);
+    EXPECT_EQ(saved_names, out.names);
+    EXPECT_EQ(saved.current_profile_name, out.current);
     QSignalSpy closed(&h.root, &ControlWindow::closed);
     h.root.close();
     EXPECT_EQ(h.dialogs->unsaved_questions.size(), 1u);
     EXPECT_EQ(closed.size(), 1);
 }
 
-const QStringList a_b{"A", "B"};
+Outcome made(const QString& name, std::size_t rows) {
+    return {name, {"A", "B", name}, rows, {"A", "B"}, true};
+}
+
+Outcome renamed(const QString& name) { return {name, {name, "B"}, 3, {name, "B"}, true}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, Action,
     testing::Values(
-        ActionCase{"new", "new_profile", "Fresh", {}, "New Profile", "Name the new profile:",
-                   "New Profile", "Fresh", {"A", "B", "Fresh"}, 6, {"A", "B"}, true},
-        ActionCase{"new_with_a_taken_name", "new_profile", "B", {}, "New Profile",
-                   "Name the new profile:", "New Profile", "B (2)", {"A", "B", "B (2)"}, 6,
-                   {"A", "B"}, true},
-        ActionCase{"new_cancelled", "new_profile", std::nullopt, {}, "New Profile",
-                   "Name the new profile:", "New Profile", "A", a_b, 3, {"A", "B"}, false},
-        ActionCase{"new_with_no_name", "new_profile", "", {}, "New Profile",
-                   "Name the new profile:", "New Profile", "A", a_b, 3, {"A", "B"}, false},
-        ActionCase{"duplicate", "duplicate_profile", "A (Copy)", {}, "Duplicate Profile",
-                   "Name the copy:", "A (Copy)", "A (Copy)", {"A", "B", "A (Copy)"}, 3,
-                   {"A", "B"}, true},
-        ActionCase{"duplicate_with_a_taken_name", "duplicate_profile", "B", {},
-                   "Duplicate Profile", "Name the copy:", "A (Copy)", "B (Copy)",
-                   {"A", "B", "B (Copy)"}, 3, {"A", "B"}, true},
-        ActionCase{"rename", "rename_profile", "Main", {}, "Rename Profile",
-                   "New name for \"A\":", "A", "Main", {"Main", "B"}, 3, {"Main", "B"}, true},
-        ActionCase{"rename_to_a_taken_name", "rename_profile", "B", {}, "Rename Profile",
-                   "New name for \"A\":", "A", "B (2)", {"B (2)", "B"}, 3, {"B (2)", "B"},
-                   true},
-        ActionCase{"rename_to_the_same_name", "rename_profile", "A", {}, "Rename Profile",
-                   "New name for \"A\":", "A", "A", a_b, 3, {"A", "B"}, false},
-        ActionCase{"delete", "delete_profile", std::nullopt, {true}, {}, {}, {}, "B", {"B"}, 2,
-                   {"A", "B"}, true},
-        ActionCase{"delete_declined", "delete_profile", std::nullopt, {false}, {}, {}, {}, "A",
-                   a_b, 3, {"A", "B"}, false}),
+        asking("new", "new_profile", new_prompt, "Fresh", made("Fresh", 6)),
+        asking("new_with_a_taken_name", "new_profile", new_prompt, "B", made("B (2)", 6)),
+        asking("new_cancelled", "new_profile", new_prompt, std::nullopt, unchanged),
+        asking("new_with_no_name", "new_profile", new_prompt, "", unchanged),
+        asking("duplicate", "duplicate_profile", copy_prompt, "A (Copy)", made("A (Copy)", 3)),
+        asking("duplicate_with_a_taken_name", "duplicate_profile", copy_prompt, "B",
+               made("B (Copy)", 3)),
+        asking("rename", "rename_profile", rename_prompt, "Main", renamed("Main")),
+        asking("rename_to_a_taken_name", "rename_profile", rename_prompt, "B", renamed("B (2)")),
+        asking("rename_to_the_same_name", "rename_profile", rename_prompt, "A", unchanged),
+        deleting("delete", true, {"B", {"B"}, 2, {"A", "B"}, true}),
+        deleting("delete_declined", false, unchanged)),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileActions, ASwitchingActionEquipsSlotOneOfTheNewProfile) {
@@ -215,7 +235,8 @@ TEST(ProfileActions, ARenameSavedStaysInTheGameRules) {
     h.root.close();
     EXPECT_FALSE(h.root.isVisible());
     EXPECT_EQ(rule_profiles(h), (QStringList{"Main", "B"}));
-    EXPECT_TRUE(h.config_bytes().startsWith(R"({"current_profile": "Main", "profiles": {"Main": )"));
+    EXPECT_TRUE(
+        h.config_bytes().startsWith(R"({"current_profile": "Main", "profiles": {"Main": )"));
 }
 
 }  // namespace

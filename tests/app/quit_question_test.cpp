@@ -34,6 +34,8 @@ struct QuitCase {
     std::size_t errors;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
 class QuitQuestion : public testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitQuestion, EndsOnlyWhenTheWorkIsSavedOrLetGo) {
@@ -92,6 +94,8 @@ struct QuietCase {
     std::function<void(AppHarness&)> done;
 };
 
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
 class NoQuestion : public testing::TestWithParam<QuietCase> {};
 
 TEST_P(NoQuestion, ClosingEndsAtOnce) {
@@ -117,21 +121,21 @@ TEST(QuitQuestion, AnEndFromOutsideAsksNothing) {
     EXPECT_FALSE(h.root.isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NoQuestion,
-    testing::Values(QuietCase{"nothing_done", [](AppHarness&) {}},
-                    QuietCase{"a_slot_added_and_deleted_again",
-                              [](AppHarness& h) {
-                                  change_something(h);
-                                  h.row_button(7, "🗑️")->click();
-                              }},
-                    QuietCase{"saved_after_the_change",
-                              [](AppHarness& h) {
-                                  change_something(h);
-                                  h.dialogs->yes_no_answers.push_back(true);
-                                  h.app->control_window().save_button()->click();
-                              }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NoQuestion,
+                         testing::Values(QuietCase{"nothing_done", [](AppHarness&) {}},
+                                         QuietCase{"a_slot_added_and_deleted_again",
+                                                   [](AppHarness& h) {
+                                                       change_something(h);
+                                                       h.row_button(7, "🗑️")->click();
+                                                   }},
+                                         QuietCase{
+                                             "saved_after_the_change",
+                                             [](AppHarness& h) {
+                                                 change_something(h);
+                                                 h.dialogs->yes_no_answers.push_back(true);
+                                                 h.app->control_window().save_button()->click();
+                                             }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A logout while the question is open: the question goes, and the program ends.
 TEST(QuitQuestionOnScreen, AnEndFromOutsideWhileItIsOpenEndsTheProgram) {

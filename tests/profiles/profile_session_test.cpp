@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <functional>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 #include "profiles/config_file.h"
@@ -219,6 +219,8 @@ struct UnsavedCase {
     bool unsaved;
 };
 
+void PrintTo(const UnsavedCase& c, std::ostream* os) { *os << c.name; }
+
 QImage red_square() {
     QImage img(200, 200, QImage::Format_RGBA8888);
     img.fill(Qt::transparent);
@@ -280,16 +282,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true},
         UnsavedCase{"the_colour", [](ProfileSession& s) { s.set_colour("#ABCDEF"); }, true},
-        UnsavedCase{"the_same_colour_again",
-                    [](ProfileSession& s) { s.set_colour("#112233"); }, false},
+        UnsavedCase{"the_same_colour_again", [](ProfileSession& s) { s.set_colour("#112233"); },
+                    false},
         UnsavedCase{"a_studio_image",
                     [](ProfileSession& s) {
                         s.set_custom_image(6, red_square());
                         s.edit_live([](LiveState& live) { live.active_slots.push_back(6); });
                     },
                     true},
-        UnsavedCase{"a_profile_switched", [](ProfileSession& s) { (void)s.switch_to("B"); },
-                    true},
+        UnsavedCase{"a_profile_switched", [](ProfileSession& s) { (void)s.switch_to("B"); }, true},
         UnsavedCase{"switched_and_back",
                     [](ProfileSession& s) {
                         (void)s.switch_to("B");
@@ -302,8 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                live_of({1}, "#000000"));
                     },
                     true},
-        UnsavedCase{"a_new_profile", [](ProfileSession& s) { (void)s.create_profile("N"); },
-                    true},
+        UnsavedCase{"a_new_profile", [](ProfileSession& s) { (void)s.create_profile("N"); }, true},
         UnsavedCase{"a_copy", [](ProfileSession& s) { (void)s.duplicate_current("C"); }, true},
         UnsavedCase{"a_rename", [](ProfileSession& s) { (void)s.rename_current("Z"); }, true},
         UnsavedCase{"renamed_and_back",
@@ -320,6 +320,8 @@ struct StartCase {
     QByteArray file_at_start;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class UnsavedAtStart : public testing::TestWithParam<StartCase> {};
 
 // What the start made of the file is the player's starting point, not a change of theirs.
@@ -332,14 +334,13 @@ TEST_P(UnsavedAtStart, NothingDiffersBeforeThePlayerDoesAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnsavedAtStart,
-    testing::Values(
-        StartCase{"none", {}}, StartCase{"not_json", "{ not json"},
-        // A table without the current name: the first save adds "Default".
-        StartCase{"empty_table", R"({"current_profile": "Default", "profiles": {}})"},
-        // A record as a person wrote it, members in another order.
-        StartCase{"a_record_in_another_order",
-                  R"({"current_profile": "A", "profiles": {"A": {"color": "#00FF00", )"
-                  R"("images": {}, "keybinds": {}, "active_slots": [1]}}})"}),
+    testing::Values(StartCase{"none", {}}, StartCase{"not_json", "{ not json"},
+                    // A table without the current name: the first save adds "Default".
+                    StartCase{"empty_table", R"({"current_profile": "Default", "profiles": {}})"},
+                    // A record as a person wrote it, members in another order.
+                    StartCase{"a_record_in_another_order",
+                              R"({"current_profile": "A", "profiles": {"A": {"color": "#00FF00", )"
+                              R"("images": {}, "keybinds": {}, "active_slots": [1]}}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileSession, ALiveStateThatCannotBeWrittenBackCountsAsUnsaved) {
@@ -374,6 +375,8 @@ struct ActionCase {
     std::vector<SessionChange> told;
 };
 
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
 class Action : public testing::TestWithParam<ActionCase> {};
 
 TEST_P(Action, KeepsNamesUniqueAndTellsTheListeners) {
@@ -397,47 +400,81 @@ const std::vector<SessionChange> listed_and_switched{SessionChange::profiles_lis
 
 INSTANTIATE_TEST_SUITE_P(
     Names, Action,
-    testing::Values(
-        ActionCase{"new_with_a_free_name", [](ProfileSession& s) { return s.create_profile("N"); },
-                   "N", QStringList{"A", "B", "Bad", "N"}, "N", {1, 2, 3, 4, 5, 6},
-                   switched_and_listed},
-        ActionCase{"new_with_a_taken_name",
-                   [](ProfileSession& s) { return s.create_profile("B"); }, "B (2)",
-                   QStringList{"A", "B", "Bad", "B (2)"}, "B (2)", {1, 2, 3, 4, 5, 6},
-                   switched_and_listed},
-        ActionCase{"new_with_the_current_name",
-                   [](ProfileSession& s) { return s.create_profile("A"); }, "A (2)",
-                   QStringList{"A", "B", "Bad", "A (2)"}, "A (2)", {1, 2, 3, 4, 5, 6},
-                   switched_and_listed},
-        ActionCase{"copy_with_a_free_name",
-                   [](ProfileSession& s) { return s.duplicate_current("C"); }, "C",
-                   QStringList{"A", "B", "Bad", "C"}, "C", {1, 2, 5}, switched_and_listed},
-        ActionCase{"copy_with_the_current_name",
-                   [](ProfileSession& s) { return s.duplicate_current("A"); }, "A (Copy)",
-                   QStringList{"A", "B", "Bad", "A (Copy)"}, "A (Copy)", {1, 2, 5},
-                   switched_and_listed},
-        ActionCase{"rename_in_place", [](ProfileSession& s) { return s.rename_current("Z"); },
-                   "Z", QStringList{"Z", "B", "Bad"}, "Z", {1, 2, 5},
-                   {SessionChange::profiles_listed}},
-        ActionCase{"rename_to_a_taken_name",
-                   [](ProfileSession& s) { return s.rename_current("B"); }, "B (2)",
-                   QStringList{"B (2)", "B", "Bad"}, "B (2)", {1, 2, 5},
-                   {SessionChange::profiles_listed}},
-        ActionCase{"rename_to_its_own_name",
-                   [](ProfileSession& s) { return s.rename_current("A"); }, "A",
-                   QStringList{"A", "B", "Bad"}, "A", {1, 2, 5}, {}},
-        ActionCase{"delete_switches_to_the_first_other",
-                   [](ProfileSession& s) { return s.delete_current(); }, "B",
-                   QStringList{"B", "Bad"}, "B", {1, 2, 3, 4}, listed_and_switched},
-        ActionCase{"delete_from_another_place",
-                   [](ProfileSession& s) {
-                       (void)s.switch_to("B");
-                       return s.delete_current();
-                   },
-                   "A", QStringList{"A", "Bad"}, "A", {1, 2, 5},
-                   // The switch to "B" first, then the delete.
-                   {SessionChange::profile_switched, SessionChange::profiles_listed,
-                    SessionChange::profile_switched}}),
+    testing::Values(ActionCase{"new_with_a_free_name",
+                               [](ProfileSession& s) { return s.create_profile("N"); },
+                               "N",
+                               QStringList{"A", "B", "Bad", "N"},
+                               "N",
+                               {1, 2, 3, 4, 5, 6},
+                               switched_and_listed},
+                    ActionCase{"new_with_a_taken_name",
+                               [](ProfileSession& s) { return s.create_profile("B"); },
+                               "B (2)",
+                               QStringList{"A", "B", "Bad", "B (2)"},
+                               "B (2)",
+                               {1, 2, 3, 4, 5, 6},
+                               switched_and_listed},
+                    ActionCase{"new_with_the_current_name",
+                               [](ProfileSession& s) { return s.create_profile("A"); },
+                               "A (2)",
+                               QStringList{"A", "B", "Bad", "A (2)"},
+                               "A (2)",
+                               {1, 2, 3, 4, 5, 6},
+                               switched_and_listed},
+                    ActionCase{"copy_with_a_free_name",
+                               [](ProfileSession& s) { return s.duplicate_current("C"); },
+                               "C",
+                               QStringList{"A", "B", "Bad", "C"},
+                               "C",
+                               {1, 2, 5},
+                               switched_and_listed},
+                    ActionCase{"copy_with_the_current_name",
+                               [](ProfileSession& s) { return s.duplicate_current("A"); },
+                               "A (Copy)",
+                               QStringList{"A", "B", "Bad", "A (Copy)"},
+                               "A (Copy)",
+                               {1, 2, 5},
+                               switched_and_listed},
+                    ActionCase{"rename_in_place",
+                               [](ProfileSession& s) { return s.rename_current("Z"); },
+                               "Z",
+                               QStringList{"Z", "B", "Bad"},
+                               "Z",
+                               {1, 2, 5},
+                               {SessionChange::profiles_listed}},
+                    ActionCase{"rename_to_a_taken_name",
+                               [](ProfileSession& s) { return s.rename_current("B"); },
+                               "B (2)",
+                               QStringList{"B (2)", "B", "Bad"},
+                               "B (2)",
+                               {1, 2, 5},
+                               {SessionChange::profiles_listed}},
+                    ActionCase{"rename_to_its_own_name",
+                               [](ProfileSession& s) { return s.rename_current("A"); },
+                               "A",
+                               QStringList{"A", "B", "Bad"},
+                               "A",
+                               {1, 2, 5},
+                               {}},
+                    ActionCase{"delete_switches_to_the_first_other",
+                               [](ProfileSession& s) { return s.delete_current(); },
+                               "B",
+                               QStringList{"B", "Bad"},
+                               "B",
+                               {1, 2, 3, 4},
+                               listed_and_switched},
+                    ActionCase{"delete_from_another_place",
+                               [](ProfileSession& s) {
+                                   (void)s.switch_to("B");
+                                   return s.delete_current();
+                               },
+                               "A",
+                               QStringList{"A", "Bad"},
+                               "A",
+                               {1, 2, 5},
+                               // The switch to "B" first, then the delete.
+                               {SessionChange::profile_switched, SessionChange::profiles_listed,
+                                SessionChange::profile_switched}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileSession, ACopyOwnsItsImagesAndBindsApartFromTheOriginal) {
@@ -522,6 +559,8 @@ struct NameCase {
     QString expected;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class UnusedName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(UnusedName, FollowsTheImportsRule) {
@@ -533,18 +572,16 @@ TEST_P(UnusedName, FollowsTheImportsRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusedName,
-    testing::Values(NameCase{"free", "N", {"A"}, "A", "", "N"},
-                    NameCase{"taken", "A", {"A"}, "B", "", "A (2)"},
-                    NameCase{"current_outside_the_table", "Default", {}, "Default", "",
-                             "Default (2)"},
-                    NameCase{"taken_twice", "A", {"A", "A (2)"}, "A", "", "A (3)"},
-                    NameCase{"with_a_word", "A", {"A"}, "A", "Copy", "A (Copy)"},
-                    NameCase{"with_a_word_twice", "A", {"A", "A (Copy)"}, "A", "Copy",
-                             "A (Copy 2)"},
-                    NameCase{"with_a_word_thrice", "A", {"A", "A (Copy)", "A (Copy 2)"}, "A",
-                             "Copy", "A (Copy 3)"},
-                    // Case counts: names are any text.
-                    NameCase{"another_case", "a", {"A"}, "A", "", "a"}),
+    testing::Values(
+        NameCase{"free", "N", {"A"}, "A", "", "N"}, NameCase{"taken", "A", {"A"}, "B", "", "A (2)"},
+        NameCase{"current_outside_the_table", "Default", {}, "Default", "", "Default (2)"},
+        NameCase{"taken_twice", "A", {"A", "A (2)"}, "A", "", "A (3)"},
+        NameCase{"with_a_word", "A", {"A"}, "A", "Copy", "A (Copy)"},
+        NameCase{"with_a_word_twice", "A", {"A", "A (Copy)"}, "A", "Copy", "A (Copy 2)"},
+        NameCase{
+            "with_a_word_thrice", "A", {"A", "A (Copy)", "A (Copy 2)"}, "A", "Copy", "A (Copy 3)"},
+        // Case counts: names are any text.
+        NameCase{"another_case", "a", {"A"}, "A", "", "a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

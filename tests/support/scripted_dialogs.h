@@ -114,8 +114,8 @@ public:
 
     /// True when every queued answer was used.
     bool all_answers_used() const {
-        return yes_no_answers.empty() && unsaved_answers.empty() && colour_answers.empty() && open_answers.empty() &&
-               save_answers.empty() && text_answers.empty();
+        return yes_no_answers.empty() && unsaved_answers.empty() && colour_answers.empty() &&
+               open_answers.empty() && save_answers.empty() && text_answers.empty();
     }
 
 private:

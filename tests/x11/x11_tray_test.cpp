@@ -15,9 +15,9 @@
 #include "app/crosshair_app.h"
 #include "app_harness.h"
 #include "desktop/tray.h"
-#include "platform/fake/fake_autostart.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
+#include "platform/fake/fake_autostart.h"
 #include "platform/window_effects.h"
 #include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
@@ -93,10 +93,9 @@ TEST_F(TrayOnX11, TheIconIsEmbeddedInTheHostWithItsMenu) {
         << "the icon was never embedded";
     EXPECT_FALSE(tray.icon()->icon().isNull());
     tray.refresh();
-    EXPECT_EQ(texts(*tray.menu()),
-              (QStringList{"Hide Control Window", "Crosshair Visible", "Profile", "New Profile…",
-                           "Duplicate Profile…", "Rename Profile…", "Delete Profile", "-",
-                           "Quit"}));
+    EXPECT_EQ(texts(*tray.menu()), (QStringList{"Hide Control Window", "Crosshair Visible",
+                                                "Profile", "New Profile…", "Duplicate Profile…",
+                                                "Rename Profile…", "Delete Profile", "-", "Quit"}));
     QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(texts(*profiles), (QStringList{"Default", "Sniper"}));
