@@ -176,21 +176,22 @@ INSTANTIATE_TEST_SUITE_P(Steps, BindCapture, ::testing::ValuesIn(capture_cases),
 TEST(BindCapture, WhatIsNotSavedIsReadSafelyWhileTheHooksThreadBinds) {
     AppHarness h;
     EXPECT_FALSE(h.app->session().has_unsaved_changes());
-    h.app->control_window().bind_buttons().at(6)->click();
+    // A new slot, bound to nothing: the capture writes a bind where there was none.
+    h.app->control_window().add_slot_button()->click();
+    h.app->control_window().bind_buttons().at(7)->click();
     std::atomic<bool> bound{false};
     std::thread player([&] {
         h.hook->press("q");
         bound = true;
     });
-    int reads = 0;
-    while (!bound) {
+    // Read at least once while the capture may be writing: ThreadSanitizer reports any read
+    // that the keybinds' lock does not order against the hook's write, overlapping or not.
+    do {
         (void)h.app->session().has_unsaved_changes();
-        ++reads;
-    }
+    } while (!bound);
     player.join();
-    EXPECT_GT(reads, 0);
     EXPECT_TRUE(h.app->session().has_unsaved_changes());
-    EXPECT_EQ(*h.app->session().live().keybinds.find(6), QString("q"));
+    EXPECT_EQ(*h.app->session().live().keybinds.find(7), QString("q"));
 }
 
 TEST(BindCapture, TheWaitingButtonShowsItsListeningLook) {
