@@ -34,9 +34,13 @@ void CrosshairApp::setup_games() {
 void CrosshairApp::switch_to_game_profile(const QString& name) {
     // No dialog over the game: a profile that cannot be made current (a damaged record) is
     // reported on the standard error, and the current one stays.
-    if (std::optional<QString> failure = switch_profile(name))
+    if (std::optional<QString> failure = switch_profile(name)) {
         std::fprintf(stderr, "trelvo: the game's profile \"%s\" was not made current: %s\n",
                      qPrintable(name), qPrintable(*failure));
+        return;
+    }
+    // The rule makes it current again at the next start: ending asks nothing for this switch.
+    session_->mark_current_by_rule();
 }
 
 void CrosshairApp::add_games_section(SettingsWindow& window) {

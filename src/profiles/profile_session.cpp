@@ -95,9 +95,9 @@ std::optional<QString> ProfileSession::save() {
         if (!failure) unread_ = false;
     }
     if (failure) return failure;
-    std::string text = config_text(profiles_, current_name_);
-    if ((failure = write_file_atomically(config_path_, text))) return failure;
-    mark_saved(std::move(text));
+    if ((failure = write_file_atomically(config_path_, config_text(profiles_, current_name_))))
+        return failure;
+    mark_saved(config_text(profiles_, QString()));
     return std::nullopt;
 }
 
@@ -107,17 +107,24 @@ std::optional<std::string> ProfileSession::text_to_save() const {
     if (!*record) return std::nullopt;
     ProfileTable table = profiles_;
     table.set(current_name_, std::move(record->value()));
-    return config_text(table, current_name_);
+    // The current name is compared on its own: a game rule's switch is no change of the
+    // player's.
+    return config_text(table, QString());
 }
 
 void ProfileSession::mark_saved(const std::optional<std::string>& text) {
     saved_digest_ = text ? std::optional<QByteArray>(digest_of(*text)) : std::nullopt;
+    saved_current_ = current_name_;
+    ruled_current_.reset();
     renames_.clear();
 }
 
+void ProfileSession::mark_current_by_rule() { ruled_current_ = current_name_; }
+
 bool ProfileSession::has_unsaved_changes() const {
     const std::optional<std::string> text = text_to_save();
-    return !text || !saved_digest_ || digest_of(*text) != *saved_digest_;
+    const bool switched = current_name_ != saved_current_ && current_name_ != ruled_current_;
+    return switched || !text || !saved_digest_ || digest_of(*text) != *saved_digest_;
 }
 
 Result<QString> ProfileSession::create_profile(const QString& wanted) {

@@ -98,9 +98,14 @@ public:
     std::optional<QString> save();
 
     /// Whether a save now would write another text than the last save wrote, or than a save
-    /// just after load() would have: what is compared is the file's content, so an edit undone
-    /// by hand is no change. A live state that cannot be written back counts as one.
+    /// just after load() would have: what is compared is the file's content (the table, and
+    /// the current name on its own), so an edit undone by hand is no change. A live state that
+    /// cannot be written back counts as one.
     bool has_unsaved_changes() const;
+    /// The current profile was made current by a game's rule, which makes it current again at
+    /// the next start: while it stays current, which one is current is no change; what was
+    /// done to the profiles still is.
+    void mark_current_by_rule();
 
     // The player's profile actions. Each takes its name through unused_profile_name and gives
     // back the name it used, or the failure's text with nothing changed.
@@ -131,8 +136,8 @@ private:
     }
     std::optional<QString> apply(const QString& profile_name, std::optional<LiveState> decoded);
     void notify(SessionChange change) const;
-    /// The configuration text a save would write now; none when the live state cannot be
-    /// written back.
+    /// The table as a save would write it now, without the current name; none when the live
+    /// state cannot be written back.
     std::optional<std::string> text_to_save() const;
     /// Marks text as what the file holds.
     void mark_saved(const std::optional<std::string>& text);
@@ -146,6 +151,8 @@ private:
     std::vector<Listener> listeners_;
     /// A digest of the text last read or saved; none when it could not be made.
     std::optional<QByteArray> saved_digest_;
+    QString saved_current_;
+    std::optional<QString> ruled_current_;
     std::vector<std::pair<QString, QString>> renames_;
 };
 

@@ -343,6 +343,28 @@ INSTANTIATE_TEST_SUITE_P(
                               R"("images": {}, "keybinds": {}, "active_slots": [1]}}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ProfileSession, ARulesSwitchLeavesOnlyTheEditsUnsaved) {
+    Session s(three_profiles_file());
+    ASSERT_FALSE(s.session.switch_to("B"));
+    EXPECT_TRUE(s.session.has_unsaved_changes());
+    s.session.mark_current_by_rule();
+    EXPECT_FALSE(s.session.has_unsaved_changes());
+    // Back by hand to the profile the file names as current: still nothing to save.
+    ASSERT_FALSE(s.session.switch_to("A"));
+    EXPECT_FALSE(s.session.has_unsaved_changes());
+    s.session.set_colour("#ABCDEF");
+    EXPECT_TRUE(s.session.has_unsaved_changes());
+    s.session.set_colour("#112233");
+    // A rename of the profile the rule made current is the player's.
+    ASSERT_FALSE(s.session.switch_to("B"));
+    ASSERT_TRUE(s.session.rename_current("Z"));
+    EXPECT_TRUE(s.session.has_unsaved_changes());
+    // A save forgets the rule's choice: the file names it now.
+    ASSERT_FALSE(s.session.save());
+    ASSERT_FALSE(s.session.switch_to("A"));
+    EXPECT_TRUE(s.session.has_unsaved_changes());
+}
+
 TEST(ProfileSession, ALiveStateThatCannotBeWrittenBackCountsAsUnsaved) {
     Session s(three_profiles_file());
     s.session.set_custom_image(7, QImage());
