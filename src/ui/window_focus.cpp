@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/foreground_stacking.h"
+
 namespace trelvo {
 
 namespace {
@@ -31,6 +33,27 @@ private:
     bool done_ = false;
 };
 
+/// Lets its window stack as the program's others do once it is active. Not before: while the
+/// game still has the keyboard, the window would drop below a full-screen game for that time.
+class StackFreelyOnceActive final : public QObject {
+public:
+    explicit StackFreelyOnceActive(QWidget& window) : QObject(&window), window_(window) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::WindowActivate) {
+            end_stacking_above_active_window(window_);
+            window_.removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
 }  // namespace
 
 void show_without_focus(QWidget& window) {
@@ -39,9 +62,12 @@ void show_without_focus(QWidget& window) {
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     new FocusOnClick(window);
     window.show();
+    // Kept on top is not enough over a full-screen game, which the system puts higher still.
+    stack_above_active_window(window);
 }
 
 void accept_focus(QWidget& window) {
+    new StackFreelyOnceActive(window);
     window.overrideWindowFlags(window.windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
     // The native window's input hint changes in place: no new window, no flicker.
     if (QWindow* handle = window.windowHandle())

@@ -91,11 +91,16 @@ public:
 
     /// The window that has the keyboard focus.
     XWindow focus() const;
+    /// _NET_ACTIVE_WINDOW as the window manager last set it; 0 for none.
+    XWindow active_window() const;
     /// Presses and releases the key of the named keysym ("Left", ...), Shift held if asked.
     void press_key(const char* keysym, bool shift);
 
-    /// Moves the real pointer to p and clicks the left button there.
-    void click(QPoint p);
+    /// Moves the real pointer to p.
+    void point_at(QPoint p);
+    /// Moves the real pointer to p and clicks the left button there (or the button of that
+    /// number: 3 is the right one).
+    void click(QPoint p, unsigned number = 1);
     /// Presses or releases the real pointer's button (1 left, 3 right, 8 back, 9 forward)
     /// where the pointer is.
     void button(unsigned number, bool pressed);

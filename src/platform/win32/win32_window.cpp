@@ -109,6 +109,13 @@ bool make_topmost(HWND hwnd) {
                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
 }
 
+bool end_topmost(HWND hwnd) {
+    HWND top = top_level_of(hwnd);
+    if (!top) return false;
+    return SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
+}
+
 namespace {
 
 // The keepers alive, found by their hooks in the event callback, which carries no context.

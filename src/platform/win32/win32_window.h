@@ -66,6 +66,10 @@ bool apply_black_colour_key(HWND hwnd);
 /// Puts hwnd's top-level window at the top of the topmost band without activating it.
 bool make_topmost(HWND hwnd);
 
+/// Takes hwnd's top-level window out of the topmost band, at the top of the others, without
+/// activating it.
+bool end_topmost(HWND hwnd);
+
 /// Whether another window that the player can see lies above hwnd and over its rectangle: one
 /// that is visible, not cloaked by the desktop's compositor (another virtual desktop, a
 /// suspended store app) and not empty.

@@ -2,6 +2,7 @@
 // window on the server changes size and picture, and the program keeps its key.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -16,8 +17,10 @@
 #include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
 #include "source_tree.h"
+#include "studio/studio_window.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
+#include "ui/window_focus.h"
 #include "x11_client.h"
 
 namespace trelvo::test {
@@ -206,6 +209,96 @@ TEST_F(HotkeysOnX11, ShowsFromAnotherThreadWhileTheProgramRedrawsLeaveTheLastSlo
     app->change_skin(1);
     EXPECT_TRUE(wait_until([&] { return shows(50, green); }));
     EXPECT_EQ(X11Client::program_errors(), errors) << "failing X requests";
+}
+
+// Slot 6 is an empty custom slot: its key, pressed in a full-screen game, opens the studio,
+// which must show above the game while the game keeps the keyboard.
+class StudioOverAFullScreenGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
+        harness = std::make_unique<AppHarness>(
+            HarnessStart{.config_text = config_of({{"Default", live_with({1, 2, 3, 4, 5, 6})}}),
+                         .system_platform = true,
+                         .place = QPoint(0, 0)});
+        app = harness->app.get();
+        ASSERT_TRUE(wait_until([&] { return client.is_viewable(harness->root.winId()); }));
+        game = std::make_unique<FocusedWindow>();
+        ASSERT_TRUE(game->ready());
+        client.request_fullscreen(game->window());
+        const QRect whole_screen(QPoint(0, 0), client.screen_size());
+        ASSERT_TRUE(wait_until([&] {
+            return client.is_fullscreen(game->window()) &&
+                   client.geometry(game->window()) == whole_screen;
+        })) << "the game did not go full screen";
+        ASSERT_TRUE(wait_until([&] {
+            return game->has_focus() && client.active_window() == game->window() &&
+                   QApplication::activeWindow() == nullptr;
+        })) << "the game does not hold the focus";
+        ASSERT_TRUE(client.is_above(game->window(), harness->root.winId()));
+    }
+
+    StudioWindow* open_studio() const {
+        for (auto* s : harness->root.findChildren<StudioWindow*>())
+            if (s->isVisible()) return s;
+        return nullptr;
+    }
+
+    /// The studio's own pixel just inside its left edge, where only its background shows.
+    std::optional<QRgb> studio_pixel(const StudioWindow& studio) const {
+        const std::optional<QRect> area = client.geometry(studio.winId());
+        if (!area) return std::nullopt;
+        return client.pixel(QPoint(area->left() + 2, area->center().y()));
+    }
+
+    X11Client client;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
+    std::unique_ptr<FocusedWindow> game;
+};
+
+TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveTheGameWhichKeepsTheKeyboard) {
+    game->tap("6");
+    EXPECT_TRUE(game->received("6"));
+    ASSERT_TRUE(wait_until([&] { return open_studio() != nullptr; })) << "no studio opened";
+    StudioWindow* studio = open_studio();
+    const XWindow id = studio->winId();
+    EXPECT_TRUE(wait_until([&] {
+        return client.is_viewable(id) && client.is_above(id, game->window()) &&
+               studio_pixel(*studio) == 0x050505;
+    })) << "the studio is not seen above the game";
+    // Nothing of it moved the focus, by the server's account or the window manager's.
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(client.is_above(id, game->window())) << "the studio sank below the game again";
+    EXPECT_EQ(client.focus(), game->window());
+    EXPECT_EQ(client.active_window(), game->window());
+    EXPECT_TRUE(client.is_fullscreen(game->window()));
+    game->tap("a");
+    EXPECT_TRUE(game->received("a")) << "the game lost its keys to the studio";
+
+    // Playing on: a click into the game leaves the game its keys and the studio in front.
+    client.click(QPoint(client.screen_size().width() - 40, 40));
+    EXPECT_TRUE(game->received_button(1));
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(client.focus(), game->window());
+    EXPECT_EQ(client.active_window(), game->window());
+    EXPECT_TRUE(waits_for_click(*studio));
+    EXPECT_TRUE(client.is_above(id, game->window())) << "a click into the game hid the studio";
+    game->tap("b");
+    EXPECT_TRUE(game->received("b"));
+
+    // The player's click brings the keyboard to the studio, which stays in front throughout.
+    const QRect area = client.geometry(id).value_or(QRect());
+    client.click(QPoint(area.left() + 2, area.center().y()));
+    bool sank = false;
+    EXPECT_TRUE(wait_until([&] {
+        sank = sank || !client.is_above(id, game->window());
+        return QApplication::activeWindow() == studio && client.focus() == id;
+    })) << "the click gave the studio no focus";
+    EXPECT_FALSE(sank) << "the studio went below the game as it took the focus";
+    EXPECT_TRUE(wait_until([&] { return client.is_above(id, game->window()); }));
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(client.is_above(id, game->window())) << "the focused studio sank below the game";
 }
 
 }  // namespace
