@@ -1,4 +1,4 @@
-// Keeping one of the program's windows above the window that has the keyboard, a full-screen
+// Showing one of the program's windows above the window that has the keyboard, a full-screen
 // game's included, while that window keeps the keyboard.
 #pragma once
 
@@ -6,13 +6,16 @@ class QWidget;
 
 namespace trelvo {
 
-/// Puts window, just shown without the focus, above the active window of another program and
-/// keeps it there while that window stays in front, full screen or not. Nothing changes when
-/// the active window is the program's own or there is none.
-void stack_above_active_window(QWidget& window);
+/// Shows window, not yet shown and flagged not to take the focus, above the active window of
+/// another program, full screen or not, without making it the active window. Where the active
+/// window is the program's own or there is none, it is shown as any window kept on top.
+void show_above_active_window(QWidget& window);
 
-/// Ends that, once the player has clicked into window: it stacks as the program's other
-/// windows do again.
+/// Lets window become the active window again: before the program activates it on the
+/// player's click.
+void allow_activation(QWidget& window);
+
+/// Once window is active: it stacks as the program's other windows do again.
 void end_stacking_above_active_window(QWidget& window);
 
 }  // namespace trelvo

@@ -61,9 +61,8 @@ void show_without_focus(QWidget& window) {
     window.setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     new FocusOnClick(window);
-    window.show();
     // Kept on top is not enough over a full-screen game, which the system puts higher still.
-    stack_above_active_window(window);
+    show_above_active_window(window);
 }
 
 void accept_focus(QWidget& window) {
@@ -72,6 +71,7 @@ void accept_focus(QWidget& window) {
     // The native window's input hint changes in place: no new window, no flicker.
     if (QWindow* handle = window.windowHandle())
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    allow_activation(window);
     window.activateWindow();
 }
 

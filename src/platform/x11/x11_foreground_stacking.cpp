@@ -48,8 +48,10 @@ bool is_ours(Window w) {
 
 // A focused full-screen window lies in a layer of its own, above every window kept on top, so
 // raising cannot bring ours over it; a window transient for it is stacked above it in that
-// layer, and the window manager still leaves the keyboard where it is.
-void stack_above_active_window(QWidget& window) {
+// layer, and the window manager still leaves the keyboard where it is (the window's input hint
+// says no). Set once shown: Qt clears WM_TRANSIENT_FOR of a plain window as it shows it.
+void show_above_active_window(QWidget& window) {
+    window.show();
     Display* dpy = qt_display();
     if (!dpy || !window.windowHandle() || window.property(transient_before).isValid()) return;
     const Window mine = window.winId();
@@ -61,6 +63,8 @@ void stack_above_active_window(QWidget& window) {
     XSetTransientForHint(dpy, mine, active);
     XFlush(dpy);
 }
+
+void allow_activation(QWidget&) {}
 
 void end_stacking_above_active_window(QWidget& window) {
     const QVariant before = window.property(transient_before);
