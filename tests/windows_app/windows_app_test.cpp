@@ -498,6 +498,40 @@ TEST_F(WindowsProgram, OpensTheStudioFromACustomRow) {
     close_and_wait();
 }
 
+// The key of an empty custom slot pressed while a Wine window has the focus opens the studio
+// above that window, which keeps the focus and its keys until the player clicks the studio.
+TEST_F(WindowsProgram, TheKeyOfAnEmptySlotShowsTheStudioAboveTheFocusedWindowWhichKeepsItsKeys) {
+    write_config(R"({"current_profile": "Wine", "profiles": {"Wine": {)"
+                 R"("active_slots": [1, 2, 3, 4, 5, 6], "keybinds": {"1": "1", "6": "6"}, )"
+                 R"("color": "#ff0000", "images": {}}}})");
+    start_program();
+    start_sink();
+    const auto game = client.find_named("Key Sink");
+    ASSERT_TRUE(game);
+    const XWindow focused = client.focus();
+
+    client.press_key("6", false);
+    EXPECT_TRUE(sink_got("key 54", 5000)) << "the focused window lost the key";
+    std::optional<XWindow> studio;
+    ASSERT_TRUE(wait_without_events(
+        [&] {
+            return (studio = client.find_named("Studio - Slot 6")) && client.is_viewable(*studio);
+        },
+        20000))
+        << "the key of the empty slot opened no studio";
+    EXPECT_TRUE(wait_without_events([&] { return client.is_above(*studio, *game); }))
+        << "the studio is below the window that has the focus";
+    wait_without_events([] { return false; }, 1000);
+    EXPECT_EQ(client.focus(), focused) << "the studio took the focus";
+    client.press_key("a", false);
+    EXPECT_TRUE(sink_got("key 65", 5000)) << "the focused window lost its keys to the studio";
+    EXPECT_TRUE(client.is_above(*studio, *game));
+
+    client.request_close(*studio);
+    EXPECT_TRUE(wait_without_events([&] { return !client.find_named("Studio - Slot 6"); }));
+    close_and_wait();
+}
+
 TEST_F(WindowsProgram, ASideButtonBoundToASlotSwitchesItWhileAWineWindowHasTheFocus) {
     write_config(config_text(R"({"1": "mouse5", "6": "mouse4"})"));
     start_program();
