@@ -4,6 +4,10 @@
     atspi_tree.py --wait-bus       waits for the session's accessibility bus (org.a11y.Bus)
     atspi_tree.py APP_NAME         the tree of the application of that name, each node
                                    {"role", "name", "states", "children"}
+    atspi_tree.py --children-changed APP_NAME
+                                   prints "listening", then a line {"type", "child"} for each
+                                   change of that application's own children (the event's
+                                   type, the child's role) until it is ended
 
 Fails (exit 1, with the reason on stderr) when the bus or the application is not found in
 10 s; a node that goes away while it is read is left out.
@@ -65,9 +69,35 @@ def node(acc, depth):
     return out
 
 
+def listen(wanted):
+    """A tool that keeps the application's children: it learns of changes from these events."""
+    def on_event(event):
+        try:
+            source = event.source
+            if not event.type.startswith("object:children-changed"):
+                return
+            if source.get_role() != Atspi.Role.APPLICATION or source.get_name() != wanted:
+                return
+            child = event.any_data
+            role = child.get_role_name() if isinstance(child, Atspi.Accessible) else ""
+            print(json.dumps({"type": event.type, "child": role}), flush=True)
+        except GLib.Error:
+            pass
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:children-changed")
+    # Qt 6.4 tells a child's removal only to tools that hear state changes as well, as screen
+    # readers do; the state changes themselves are not printed.
+    listener.register("object:state-changed")
+    print("listening", flush=True)
+    Atspi.event_main()
+
+
 def main():
     if sys.argv[1:] == ["--wait-bus"]:
         wait_bus()
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == "--children-changed":
+        listen(sys.argv[2])
         return
     if len(sys.argv) != 2:
         sys.exit("usage: atspi_tree.py --wait-bus | APP_NAME")

@@ -359,5 +359,49 @@ TEST_F(TrayOnX11, TheOpenMenuIsReadByAssistiveToolsWithItsItems) {
     }
 }
 
+// A tool that keeps the application's children learns of the menu's coming and going from
+// the application's children-changed events.
+TEST_F(TrayOnX11, ATreeKeptByAToolHearsTheMenuOpenAndClose) {
+    Tray& tray = *app->tray();
+    ASSERT_TRUE(wait_until([&] { return icon_on_screen().top() > 0; }))
+        << "the icon is not in the host's window";
+    QProcess listener;
+    listener.start(QStringLiteral("/usr/bin/python3"),
+                   {source_dir() + QStringLiteral("/tests/x11/atspi_tree.py"),
+                    QStringLiteral("--children-changed"), QCoreApplication::applicationName()});
+    QByteArray heard;
+    const auto hears = [&](const char* type) {
+        return wait_until([&] {
+            heard += listener.readAllStandardOutput();
+            for (const QByteArray& line : heard.split('\n')) {
+                const QJsonObject event = QJsonDocument::fromJson(line).object();
+                if (event[QStringLiteral("type")] == QLatin1String(type) &&
+                    event[QStringLiteral("child")] == QLatin1String("popup menu"))
+                    return true;
+            }
+            return false;
+        }, 10000);
+    };
+    ASSERT_TRUE(wait_until([&] {
+        heard += listener.readAllStandardOutput();
+        return heard.startsWith("listening\n");
+    }, 15000)) << "the listener did not start: " << listener.readAllStandardError().toStdString();
+    heard.clear();
+    // The program learns of the new listener over the bus, a moment later.
+    wait_until([] { return false; }, 500);
+
+    client.point_at(icon_on_screen().center());
+    wait_until([] { return false; }, 200);
+    client.click(icon_on_screen().center(), 3);
+    ASSERT_TRUE(wait_until([&] { return tray.menu()->isVisible(); })) << "no menu opened";
+    EXPECT_TRUE(hears("object:children-changed:add")) << "heard: " << heard.toStdString();
+    heard.clear();
+    client.press_key("Escape", false);
+    ASSERT_TRUE(wait_until([&] { return !tray.menu()->isVisible(); }));
+    EXPECT_TRUE(hears("object:children-changed:remove")) << "heard: " << heard.toStdString();
+    listener.terminate();
+    listener.waitForFinished(5000);
+}
+
 }  // namespace
 }  // namespace trelvo::test
