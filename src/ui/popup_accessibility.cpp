@@ -68,8 +68,8 @@ public:
         const bool shown = event->type() == QEvent::Show;
         if ((shown || event->type() == QEvent::Hide) && QAccessible::isActive()) {
             // The bridge sends these as the children's change of the popup's parent.
-            QAccessibleEvent change(watched,
-                                    shown ? QAccessible::ObjectCreated : QAccessible::ObjectDestroyed);
+            QAccessibleEvent change(
+                watched, shown ? QAccessible::ObjectCreated : QAccessible::ObjectDestroyed);
             QAccessible::updateAccessibility(&change);
         }
         return false;

@@ -9,9 +9,12 @@ set -u
 readonly start_failure=125
 here=$(dirname "${BASH_SOURCE[0]}")
 . "$here/../../scripts/lib.sh" || exit "$start_failure"
-require_tools "$0" "$start_failure" dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3
-/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' ||
-    { echo "$0: python3-gi or gir1.2-atspi-2.0 is missing: run scripts/install-deps.sh" >&2; exit "$start_failure"; }
+require_tools "$0" "$start_failure" dbus-run-session /usr/libexec/at-spi-bus-launcher \
+    /usr/bin/python3
+if ! /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")'; then
+    echo "$0: python3-gi or gir1.2-atspi-2.0 is missing: run scripts/install-deps.sh" >&2
+    exit "$start_failure"
+fi
 
 # Once more inside a session bus of its own, which ends with it.
 if [[ -z ${TRELVO_ATSPI_SESSION:-} ]]; then

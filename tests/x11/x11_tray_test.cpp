@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/control_window.h"
@@ -338,20 +339,21 @@ TEST_F(TrayOnX11, TheOpenMenuIsReadByAssistiveToolsWithItsItems) {
         EXPECT_EQ(visible->checked, c.visible);
 
         // The profiles' menu hangs from its item, each profile checked as it is current.
-        const auto profile = std::find_if(children_of(menus.front()).begin(),
-                                          children_of(menus.front()).end(), [](const QJsonValue& v) {
-                                              return v.toObject()[QStringLiteral("name")] ==
-                                                     QLatin1String("Profile");
-                                          });
-        ASSERT_NE(profile, children_of(menus.front()).end());
+        const QJsonArray read = children_of(menus.front());
+        const auto profile = std::find_if(read.begin(), read.end(), [](const QJsonValue& v) {
+            return v.toObject()[QStringLiteral("name")] == QLatin1String("Profile");
+        });
+        ASSERT_NE(profile, read.end());
         const QJsonArray below = children_of(profile->toObject());
         ASSERT_EQ(below.size(), 1) << "the Profile item holds no menu";
         QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
         EXPECT_EQ(read_items(below.first().toObject()), held_items(*profiles));
+        const auto profile_item = [&](const char* name) {
+            return ReadItem{QStringLiteral("menu item"), QLatin1String(name),
+                            std::string_view(c.profile) == name};
+        };
         EXPECT_EQ(held_items(*profiles),
-                  (std::vector<ReadItem>{
-                      {QStringLiteral("menu item"), QStringLiteral("Default"), c.profile == std::string("Default")},
-                      {QStringLiteral("menu item"), QStringLiteral("Sniper"), c.profile == std::string("Sniper")}}));
+                  (std::vector<ReadItem>{profile_item("Default"), profile_item("Sniper")}));
 
         client.press_key("Escape", false);
         ASSERT_TRUE(wait_until([&] { return !tray.menu()->isVisible(); }));

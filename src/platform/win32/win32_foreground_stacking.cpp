@@ -1,8 +1,7 @@
-#include "platform/foreground_stacking.h"
-
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/foreground_stacking.h"
 #include "platform/win32/win32_window.h"
 
 namespace trelvo {

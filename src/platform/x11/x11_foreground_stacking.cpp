@@ -1,10 +1,10 @@
-#include "platform/foreground_stacking.h"
-
 #include <QGuiApplication>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+
+#include "platform/foreground_stacking.h"
 
 // Xlib after Qt: its macros (Status, None, ...) break Qt's headers.
 #include <X11/Xatom.h>
@@ -29,8 +29,8 @@ Window window_property(Display* dpy, Window w, Atom property) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     Window value = 0;
-    if (XGetWindowProperty(dpy, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(dpy, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
         data && format == 32 && count == 1)
         value = *reinterpret_cast<const Window*>(data);
     if (data) XFree(data);
@@ -39,9 +39,8 @@ Window window_property(Display* dpy, Window w, Atom property) {
 
 bool is_ours(Window w) {
     const QWindowList windows = QGuiApplication::allWindows();
-    return std::any_of(windows.begin(), windows.end(), [w](const QWindow* mine) {
-        return mine->handle() && mine->winId() == w;
-    });
+    return std::any_of(windows.begin(), windows.end(),
+                       [w](const QWindow* mine) { return mine->handle() && mine->winId() == w; });
 }
 
 }  // namespace
@@ -58,8 +57,8 @@ void show_above_active_window(QWidget& window) {
     const Window active =
         window_property(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False));
     if (!active || is_ours(active)) return;
-    window.setProperty(transient_before,
-                       QVariant::fromValue<qulonglong>(window_property(dpy, mine, XA_WM_TRANSIENT_FOR)));
+    window.setProperty(transient_before, QVariant::fromValue<qulonglong>(
+                                             window_property(dpy, mine, XA_WM_TRANSIENT_FOR)));
     XSetTransientForHint(dpy, mine, active);
     XFlush(dpy);
 }
