@@ -267,6 +267,12 @@ TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveTheGameWhichKeepsTheK
         return client.is_viewable(id) && client.is_above(id, game->window()) &&
                studio_pixel(*studio) == 0x050505;
     })) << "the studio is not seen above the game";
+    // Placed as the program places it, beside the crosshair's 200 px, not where the window
+    // manager would put a window of the game's.
+    const QSize screen = client.screen_size();
+    const QRect crosshair(screen.width() / 2 - 100, screen.height() / 2 - 100, 200, 200);
+    EXPECT_FALSE(client.frame_geometry(id).value_or(crosshair).intersects(crosshair))
+        << "the studio lies under the crosshair";
     // Nothing of it moved the focus, by the server's account or the window manager's.
     wait_until([] { return false; }, 300);
     EXPECT_TRUE(client.is_above(id, game->window())) << "the studio sank below the game again";
