@@ -80,6 +80,7 @@ public:
 
 void list_with_windows_while_open(QWidget& popup) {
     if (listed().contains(&popup)) return;
+    listed().removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
     listed() << &popup;
     new AnnounceOpenClose(popup);
 }
