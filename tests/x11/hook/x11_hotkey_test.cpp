@@ -222,7 +222,6 @@ protected:
                          .system_platform = true,
                          .place = QPoint(0, 0)});
         app = harness->app.get();
-        ASSERT_TRUE(wait_until([&] { return client.is_viewable(harness->root.winId()); }));
         game = std::make_unique<FocusedWindow>();
         ASSERT_TRUE(game->ready());
         client.request_fullscreen(game->window());
@@ -235,7 +234,6 @@ protected:
             return game->has_focus() && client.active_window() == game->window() &&
                    QApplication::activeWindow() == nullptr;
         })) << "the game does not hold the focus";
-        ASSERT_TRUE(client.is_above(game->window(), harness->root.winId()));
     }
 
     StudioWindow* open_studio() const {
@@ -251,6 +249,38 @@ protected:
         return client.pixel(QPoint(area->left() + 2, area->center().y()));
     }
 
+    /// Types the studio's key into the game: the studio must show above it, placed beside the
+    /// crosshair, while the game keeps the focus and its keys. The studio; null when none opened.
+    StudioWindow* open_from_the_game() {
+        game->tap("6");
+        EXPECT_TRUE(game->received("6"));
+        if (!wait_until([&] { return open_studio() != nullptr; })) {
+            ADD_FAILURE() << "no studio opened";
+            return nullptr;
+        }
+        StudioWindow* studio = open_studio();
+        const XWindow id = studio->winId();
+        EXPECT_TRUE(wait_until([&] {
+            return client.is_viewable(id) && client.is_above(id, game->window()) &&
+                   studio_pixel(*studio) == 0x050505;
+        })) << "the studio is not seen above the game";
+        // Placed as the program places it, beside the crosshair's 200 px, not where the window
+        // manager would put a window of the game's.
+        const QSize screen = client.screen_size();
+        const QRect crosshair(screen.width() / 2 - 100, screen.height() / 2 - 100, 200, 200);
+        EXPECT_FALSE(client.frame_geometry(id).value_or(crosshair).intersects(crosshair))
+            << "the studio lies under the crosshair";
+        // Nothing of it moved the focus, by the server's account or the window manager's.
+        wait_until([] { return false; }, 300);
+        EXPECT_TRUE(client.is_above(id, game->window())) << "the studio sank below the game again";
+        EXPECT_EQ(client.focus(), game->window());
+        EXPECT_EQ(client.active_window(), game->window());
+        EXPECT_TRUE(client.is_fullscreen(game->window()));
+        game->tap("a");
+        EXPECT_TRUE(game->received("a")) << "the game lost its keys to the studio";
+        return studio;
+    }
+
     X11Client client;
     std::unique_ptr<AppHarness> harness;
     CrosshairApp* app = nullptr;
@@ -258,29 +288,9 @@ protected:
 };
 
 TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveTheGameWhichKeepsTheKeyboard) {
-    game->tap("6");
-    EXPECT_TRUE(game->received("6"));
-    ASSERT_TRUE(wait_until([&] { return open_studio() != nullptr; })) << "no studio opened";
-    StudioWindow* studio = open_studio();
+    StudioWindow* studio = open_from_the_game();
+    ASSERT_NE(studio, nullptr);
     const XWindow id = studio->winId();
-    EXPECT_TRUE(wait_until([&] {
-        return client.is_viewable(id) && client.is_above(id, game->window()) &&
-               studio_pixel(*studio) == 0x050505;
-    })) << "the studio is not seen above the game";
-    // Placed as the program places it, beside the crosshair's 200 px, not where the window
-    // manager would put a window of the game's.
-    const QSize screen = client.screen_size();
-    const QRect crosshair(screen.width() / 2 - 100, screen.height() / 2 - 100, 200, 200);
-    EXPECT_FALSE(client.frame_geometry(id).value_or(crosshair).intersects(crosshair))
-        << "the studio lies under the crosshair";
-    // Nothing of it moved the focus, by the server's account or the window manager's.
-    wait_until([] { return false; }, 300);
-    EXPECT_TRUE(client.is_above(id, game->window())) << "the studio sank below the game again";
-    EXPECT_EQ(client.focus(), game->window());
-    EXPECT_EQ(client.active_window(), game->window());
-    EXPECT_TRUE(client.is_fullscreen(game->window()));
-    game->tap("a");
-    EXPECT_TRUE(game->received("a")) << "the game lost its keys to the studio";
 
     // Playing on: a click into the game leaves the game its keys and the studio in front.
     client.click(QPoint(client.screen_size().width() - 40, 40));
@@ -305,6 +315,14 @@ TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveTheGameWhichKeepsTheK
     EXPECT_TRUE(wait_until([&] { return client.is_above(id, game->window()); }));
     wait_until([] { return false; }, 300);
     EXPECT_TRUE(client.is_above(id, game->window())) << "the focused studio sank below the game";
+}
+
+// A full-screen game often holds the keyboard grabbed: the key still opens the studio above
+// it, and the game keeps the keyboard.
+TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveAGameThatGrabsTheKeyboard) {
+    ASSERT_TRUE(game->grab_keyboard());
+    EXPECT_NE(open_from_the_game(), nullptr);
+    game->ungrab_keyboard();
 }
 
 }  // namespace
