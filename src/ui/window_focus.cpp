@@ -33,27 +33,6 @@ private:
     bool done_ = false;
 };
 
-/// Lets its window stack as the program's others do once it is active. Not before: while the
-/// game still has the keyboard, the window would drop below a full-screen game for that time.
-class StackFreelyOnceActive final : public QObject {
-public:
-    explicit StackFreelyOnceActive(QWidget& window) : QObject(&window), window_(window) {
-        window.installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::WindowActivate) {
-            end_stacking_above_active_window(window_);
-            window_.removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget& window_;
-};
-
 }  // namespace
 
 void show_without_focus(QWidget& window) {
@@ -66,13 +45,15 @@ void show_without_focus(QWidget& window) {
 }
 
 void accept_focus(QWidget& window) {
-    new StackFreelyOnceActive(window);
     window.overrideWindowFlags(window.windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
     // The native window's input hint changes in place: no new window, no flicker.
     if (QWindow* handle = window.windowHandle())
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
     allow_activation(window);
     window.activateWindow();
+    // Asked after the activation, so that the system has it first; and before the focus leaves
+    // the game, which a game that minimises itself then would take the window along with.
+    end_stacking_above_active_window(window);
 }
 
 bool waits_for_click(const QWidget& window) {

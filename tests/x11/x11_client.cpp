@@ -254,7 +254,14 @@ bool X11Client::is_iconic(XWindow w) const {
     return iconic;
 }
 
-bool X11Client::is_fullscreen(XWindow w) const {
+bool X11Client::is_fullscreen(XWindow w) const { return has_state(w, "_NET_WM_STATE_FULLSCREEN"); }
+
+XWindow X11Client::transient_for(XWindow w) const {
+    Window parent = 0;
+    return XGetTransientForHint(dpy_, w, &parent) ? parent : 0;
+}
+
+bool X11Client::has_state(XWindow w, const char* state) const {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, remaining = 0;
@@ -263,11 +270,10 @@ bool X11Client::is_fullscreen(XWindow w) const {
                            &count, &remaining, &data) != Success)
         return false;
     const auto* states = reinterpret_cast<const Atom*>(data);
-    const bool fullscreen =
-        data && format == 32 &&
-        std::find(states, states + count, atom("_NET_WM_STATE_FULLSCREEN")) != states + count;
+    const bool found =
+        data && format == 32 && std::find(states, states + count, atom(state)) != states + count;
     if (data) XFree(data);
-    return fullscreen;
+    return found;
 }
 
 QImage X11Client::grab(const QRect& rect) const {

@@ -74,6 +74,10 @@ public:
     bool shows_centred(XWindow w, int side, QRgb colour) const;
     bool is_iconic(XWindow w) const;
     bool is_fullscreen(XWindow w) const;
+    /// The window w is transient for (WM_TRANSIENT_FOR); 0 for none.
+    XWindow transient_for(XWindow w) const;
+    /// Whether the window manager holds w in that state ("_NET_WM_STATE_MODAL", ...).
+    bool has_state(XWindow w, const char* state) const;
 
     /// The screen's pixels in rect as RGB32, read from the root window; a null image when rect
     /// is not wholly on screen.

@@ -11,6 +11,7 @@
 #include "app/crosshair_app.h"
 #include "app_harness.h"
 #include "focused_window.h"
+#include "game_client.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
@@ -303,18 +304,43 @@ TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveTheGameWhichKeepsTheK
     game->tap("b");
     EXPECT_TRUE(game->received("b"));
 
-    // The player's click brings the keyboard to the studio, which stays in front throughout.
+    // While it waits it is no modal window for the window manager, which would send it the
+    // focus meant for the game.
+    EXPECT_FALSE(client.has_state(id, "_NET_WM_STATE_MODAL"));
+
+    // The player's click brings the keyboard to the studio. Its tie to the game ends as the
+    // click asks for the focus, before the game loses it, so the studio may lie below the game
+    // for the moment the focus takes to move; it is in front again once it has the focus.
     const QRect area = client.geometry(id).value_or(QRect());
     client.click(QPoint(area.left() + 2, area.center().y()));
-    bool sank = false;
     EXPECT_TRUE(wait_until([&] {
-        sank = sank || !client.is_above(id, game->window());
         return QApplication::activeWindow() == studio && client.focus() == id;
     })) << "the click gave the studio no focus";
-    EXPECT_FALSE(sank) << "the studio went below the game as it took the focus";
+    EXPECT_TRUE(wait_until([&] { return client.has_state(id, "_NET_WM_STATE_MODAL"); }))
+        << "the studio did not become modal again";
+    EXPECT_EQ(client.transient_for(id), 0u) << "the studio is still tied to the game";
     EXPECT_TRUE(wait_until([&] { return client.is_above(id, game->window()); }));
     wait_until([] { return false; }, 300);
     EXPECT_TRUE(client.is_above(id, game->window())) << "the focused studio sank below the game";
+}
+
+// Many full-screen games minimise themselves when they lose the focus: the studio clicked into
+// stays on the screen, no longer tied to the game.
+TEST_F(StudioOverAFullScreenGame, AGameThatMinimisesOnLosingTheFocusLeavesTheClickedStudio) {
+    StudioWindow* studio = open_from_the_game();
+    ASSERT_NE(studio, nullptr);
+    const XWindow id = studio->winId();
+    const QRect area = client.geometry(id).value_or(QRect());
+    client.click(QPoint(area.left() + 2, area.center().y()));
+    // The program takes the click meanwhile, so its events go on.
+    ASSERT_TRUE(wait_until([&] { return game->lost_focus(0); }))
+        << "the click left the game the focus";
+    game->iconify();
+    EXPECT_TRUE(wait_until([&] { return client.is_iconic(game->window()); }));
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(client.is_viewable(id)) << "the studio went with the game";
+    EXPECT_FALSE(client.is_iconic(id));
+    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == studio; }));
 }
 
 // A full-screen game often holds the keyboard grabbed: the key still opens the studio above
@@ -323,6 +349,26 @@ TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveAGameThatGrabsTheKeyb
     ASSERT_TRUE(game->grab_keyboard());
     EXPECT_NE(open_from_the_game(), nullptr);
     game->ungrab_keyboard();
+}
+
+// The player goes to another program and back while the studio waits: the game gets the
+// focus and its keys again, the studio still in front of it.
+TEST_F(StudioOverAFullScreenGame, BackFromAnotherProgramTheGameHasTheKeyboardAgain) {
+    StudioWindow* studio = open_from_the_game();
+    ASSERT_NE(studio, nullptr);
+    GameClient other;
+    const unsigned long browser = other.open(QRect(100, 100, 300, 200));
+    ASSERT_NE(browser, 0u);
+    other.activate(browser);
+    ASSERT_TRUE(wait_until([&] { return other.active() == browser; }));
+    other.activate(game->window());
+    EXPECT_TRUE(wait_until([&] { return game->has_focus(); }))
+        << "the game did not get the focus back";
+    EXPECT_TRUE(wait_until([&] { return other.active() == game->window(); }));
+    game->tap("a");
+    EXPECT_TRUE(game->received("a"));
+    EXPECT_TRUE(client.is_above(studio->winId(), game->window()));
+    EXPECT_TRUE(waits_for_click(*studio));
 }
 
 }  // namespace
