@@ -15,7 +15,8 @@ void show_above_active_window(QWidget& window);
 /// player's click.
 void allow_activation(QWidget& window);
 
-/// Once window is active: it stacks as the program's other windows do again.
+/// As the program activates window on the player's click, once it has asked for that: window
+/// stacks as the program's other windows do again.
 void end_stacking_above_active_window(QWidget& window);
 
 }  // namespace trelvo
