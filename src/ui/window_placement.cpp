@@ -77,6 +77,12 @@ QRect place_window(const QRect& screen, const QRect& keep_clear, const QSize& fr
     return best;
 }
 
+std::optional<QRect> place_again(const QRect& screen, const QRect& keep_clear, const QRect& frame,
+                                 const std::optional<QSize>& smallest) {
+    if (!frame.intersects(keep_clear)) return std::nullopt;
+    return place_window(screen, keep_clear, frame.size(), frame, smallest);
+}
+
 QRect crosshair_area(QPoint centre, int largest_side) {
     return {centre.x() - largest_side / 2, centre.y() - largest_side / 2, largest_side,
             largest_side};
@@ -85,6 +91,16 @@ QRect crosshair_area(QPoint centre, int largest_side) {
 }  // namespace trelvo
 
 namespace trelvo {
+
+namespace {
+
+// A resizable window (a file dialog) may give up size to stay clear.
+std::optional<QSize> smallest_frame(const QWidget& w, const QMargins& frame) {
+    if (w.minimumSize() == w.maximumSize()) return std::nullopt;
+    return w.minimumSizeHint().expandedTo(w.minimumSize()).grownBy(frame);
+}
+
+}  // namespace
 
 void place_top_level(QWidget& w, const QWidget* over, const QRect& keep_clear) {
     // A window manager's frame before the first window is mapped: borders and a title bar.
@@ -101,15 +117,23 @@ void place_top_level(QWidget& w, const QWidget* over, const QRect& keep_clear) {
     }
     if (!screen) return;
     const QSize outer_size = w.size().grownBy(frame);
-    // A resizable window (a file dialog) may give up size to stay clear.
-    const std::optional<QSize> smallest =
-        w.minimumSize() == w.maximumSize()
-            ? std::nullopt
-            : std::optional<QSize>(w.minimumSizeHint().expandedTo(w.minimumSize()).grownBy(frame));
-    const QRect placed =
-        place_window(screen->availableGeometry(), keep_clear, outer_size, over_frame, smallest);
+    const QRect placed = place_window(screen->availableGeometry(), keep_clear, outer_size,
+                                      over_frame, smallest_frame(w, frame));
     if (placed.size() != outer_size) w.resize(placed.size().shrunkBy(frame));
     w.move(placed.topLeft());
+}
+
+void move_clear_of(QWidget& w, const QRect& keep_clear) {
+    const QScreen* screen = w.screen();
+    if (!screen) return;
+    const QRect outer = w.frameGeometry(), inner = w.geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const std::optional<QRect> placed =
+        place_again(screen->availableGeometry(), keep_clear, outer, smallest_frame(w, frame));
+    if (!placed) return;
+    if (placed->size() != outer.size()) w.resize(placed->size().shrunkBy(frame));
+    w.move(placed->topLeft());
 }
 
 }  // namespace trelvo
