@@ -81,6 +81,46 @@ TEST_F(PlacementOnX11, TheControlWindowAndTheStudioOpenBesideTheCrosshair) {
     app->studio_window()->close();
 }
 
+// Nudged onto the open "Settings" window, the crosshair stays above it; once the nudge ends the
+// window manager has the window, and the control window under it too, beside the crosshair.
+TEST_F(PlacementOnX11, WindowsUnderTheNudgedCrosshairMoveBesideItWhenTheNudgeEnds) {
+    app->open_settings();
+    QWidget* settings = app->settings_window();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(wait_until([&] { return client.is_viewable(settings->winId()); }));
+    ASSERT_TRUE(wait_until([&] { return frame_of(*settings).has_value(); }));
+    const QPoint target = frame_of(*settings)->center();
+    const QRect area_before = app->keep_clear_area();
+    ASSERT_FALSE(frame_of(*settings)->intersects(area_before)) << "opened under the crosshair";
+
+    app->control_window().move_button()->click();
+    app->handle_arrow(target.x() - area_before.center().x(), target.y() - area_before.center().y());
+    const QRect area = app->keep_clear_area();
+    ASSERT_TRUE(area.contains(target));
+    ASSERT_TRUE(wait_until([&] { return overlay() && area.contains(overlay()->center()); }))
+        << "the crosshair's window did not follow the nudge";
+    QTest::qWait(200);
+    EXPECT_TRUE(frame_of(*settings)->intersects(area)) << "moved before the nudge ended";
+
+    app->control_window().move_button()->click();
+    for (const QWidget* w :
+         {static_cast<const QWidget*>(settings), static_cast<const QWidget*>(&harness->root)}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_TRUE(wait_until([&] {
+            const auto frame = frame_of(*w);
+            return frame && !frame->intersects(area);
+        })) << "still under the crosshair on the server";
+        const auto frame = frame_of(*w);
+        ASSERT_TRUE(frame);
+        // A window taller than the screen (the control window on 1366 × 768) starts at its top.
+        const QRect screen(QPoint(0, 0), client.screen_size());
+        EXPECT_TRUE(screen.contains(frame->topLeft())) << "off the screen";
+        if (frame->height() <= screen.height()) {
+            EXPECT_TRUE(screen.contains(*frame));
+        }
+    }
+}
+
 TEST_F(PlacementOnX11, TheOverwriteQuestionOpensClearOfTheCrosshair) {
     equip_custom_slot();
     bool checked = false;
