@@ -148,6 +148,8 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
     // What MOVE CROSSHAIR did, kept for the next start, and the way back.
     auto* offset_row = new QHBoxLayout;
     offset_ = new QLabel;
+    // Named by its label, as every control here is; what it says is its description.
+    offset_->setAccessibleName(QStringLiteral("Moved from center"));
     offset_->setToolTip(QStringLiteral(
         "How far MOVE CROSSHAIR and the arrow keys moved the crosshair from the center, in the "
         "screen's own pixels. The crosshair keeps it on whichever center, also at the next "
@@ -292,6 +294,7 @@ void SettingsWindow::show_settings() {
     fill_centre_choices();
     pause_->show_key(now.pause_key);
     offset_->setText(offset_words(now.offset));
+    offset_->setAccessibleDescription(offset_->text());
     visibility_->show_key(now.visibility_key);
     // The system's own list may hold the entry off whatever the setting says.
     const std::optional<QString> held =
