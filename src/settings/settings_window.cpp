@@ -158,7 +158,10 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
     reset_ = new QPushButton(QStringLiteral("Reset to Centre"));
     reset_->setToolTip(
         QStringLiteral("Puts the crosshair back on the center that \"Center on\" gives."));
-    reset_->setMinimumHeight(theme::default_widget_height);
+    reset_->setStyleSheet(button_style({}));
+    reset_->setFixedHeight(theme::default_widget_height);
+    // Room around the caption, which the style's border leaves none of.
+    reset_->setMinimumWidth(reset_->sizeHint().width() + 20);
     connect(reset_, &QPushButton::clicked, this, [this] {
         if (actions_.reset_to_centre) actions_.reset_to_centre();
     });
