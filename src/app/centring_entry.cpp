@@ -179,7 +179,7 @@ void CrosshairApp::show_settings_failure(const std::optional<QString>& failure) 
 
 void CrosshairApp::move_windows_clear() {
     const QRect area = keep_clear_area();
-    // The control window first: the others may then take the room beside it.
+    // Each by itself, as it opened: the others' places are not taken into account.
     QWidget* const windows[] = {&root_, settings_window_.data(), studio_window_.data(),
                                 help_window_.data()};
     for (QWidget* w : windows)
