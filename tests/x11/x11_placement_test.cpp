@@ -88,8 +88,11 @@ TEST_F(PlacementOnX11, WindowsUnderTheNudgedCrosshairMoveBesideItWhenTheNudgeEnd
     QWidget* settings = app->settings_window();
     ASSERT_TRUE(settings);
     ASSERT_TRUE(wait_until([&] { return client.is_viewable(settings->winId()); }));
-    ASSERT_TRUE(wait_until([&] { return frame_of(*settings).has_value(); }));
-    const QPoint target = frame_of(*settings)->center();
+    // Until the program knows where the window manager put the window, as it long has by the
+    // time a player nudges the crosshair.
+    ASSERT_TRUE(wait_until([&] { return frame_of(*settings) == settings->frameGeometry(); }))
+        << "the program never learnt the window's place";
+    const QPoint target = settings->frameGeometry().center();
     const QRect area_before = app->keep_clear_area();
     ASSERT_FALSE(frame_of(*settings)->intersects(area_before)) << "opened under the crosshair";
 
