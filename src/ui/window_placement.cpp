@@ -94,6 +94,9 @@ namespace trelvo {
 
 namespace {
 
+// A window manager's frame while the real one is not known: borders and a title bar.
+constexpr QMargins usual_frame(4, 28, 4, 4);
+
 // A resizable window (a file dialog) may give up size to stay clear.
 std::optional<QSize> smallest_frame(const QWidget& w, const QMargins& frame) {
     if (w.minimumSize() == w.maximumSize()) return std::nullopt;
@@ -103,8 +106,8 @@ std::optional<QSize> smallest_frame(const QWidget& w, const QMargins& frame) {
 }  // namespace
 
 void place_top_level(QWidget& w, const QWidget* over, const QRect& keep_clear) {
-    // A window manager's frame before the first window is mapped: borders and a title bar.
-    QMargins frame(4, 28, 4, 4);
+    // Before the first window is mapped, no frame is known.
+    QMargins frame = usual_frame;
     std::optional<QRect> over_frame;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (over && over->window()->isVisible()) {
@@ -126,14 +129,21 @@ void place_top_level(QWidget& w, const QWidget* over, const QRect& keep_clear) {
 void move_clear_of(QWidget& w, const QRect& keep_clear) {
     const QScreen* screen = w.screen();
     if (!screen) return;
-    const QRect outer = w.frameGeometry(), inner = w.geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect inner = w.geometry();
+    QMargins frame(inner.left() - w.frameGeometry().left(), inner.top() - w.frameGeometry().top(),
+                   w.frameGeometry().right() - inner.right(),
+                   w.frameGeometry().bottom() - inner.bottom());
+    // Qt may not have heard of the window manager's frame yet (a loaded machine); a window
+    // with none of its own is taken to have the usual one, so that its title bar stays clear.
+    if (frame.isNull() && !w.windowFlags().testFlag(Qt::FramelessWindowHint)) frame = usual_frame;
+    const QRect outer = inner.marginsAdded(frame);
     const std::optional<QRect> placed =
         place_again(screen->availableGeometry(), keep_clear, outer, smallest_frame(w, frame));
     if (!placed) return;
     if (placed->size() != outer.size()) w.resize(placed->size().shrunkBy(frame));
-    w.move(placed->topLeft());
+    // move() places the frame as Qt knows it: the client area goes where the frame leaves it.
+    w.move(placed->topLeft() + QPoint(frame.left(), frame.top()) -
+           (inner.topLeft() - w.frameGeometry().topLeft()));
 }
 
 }  // namespace trelvo

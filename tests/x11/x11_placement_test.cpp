@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -90,9 +91,12 @@ TEST_F(PlacementOnX11, WindowsUnderTheNudgedCrosshairMoveBesideItWhenTheNudgeEnd
     ASSERT_TRUE(wait_until([&] { return client.is_viewable(settings->winId()); }));
     // Until the program knows where the window manager put the window, as it long has by the
     // time a player nudges the crosshair.
-    ASSERT_TRUE(wait_until([&] { return frame_of(*settings) == settings->frameGeometry(); }))
-        << "the program never learnt the window's place";
-    const QPoint target = settings->frameGeometry().center();
+    ASSERT_TRUE(wait_until([&] {
+        return client.geometry(settings->winId()) == settings->geometry();
+    })) << "the program never learnt the window's place: "
+        << QDebug::toString(settings->geometry()).toStdString() << " on the server "
+        << QDebug::toString(client.geometry(settings->winId()).value_or(QRect())).toStdString();
+    const QPoint target = settings->geometry().center();
     const QRect area_before = app->keep_clear_area();
     ASSERT_FALSE(frame_of(*settings)->intersects(area_before)) << "opened under the crosshair";
 
@@ -119,7 +123,10 @@ TEST_F(PlacementOnX11, WindowsUnderTheNudgedCrosshairMoveBesideItWhenTheNudgeEnd
         const QRect screen(QPoint(0, 0), client.screen_size());
         EXPECT_TRUE(screen.contains(frame->topLeft())) << "off the screen";
         if (frame->height() <= screen.height()) {
-            EXPECT_TRUE(screen.contains(*frame));
+            EXPECT_TRUE(screen.contains(*frame))
+                << QDebug::toString(*frame).toStdString() << " area "
+                << QDebug::toString(area).toStdString() << " as the program has it "
+                << QDebug::toString(w->frameGeometry()).toStdString();
         }
     }
 }
