@@ -134,8 +134,10 @@ void move_clear_of(QWidget& w, const QRect& keep_clear) {
                    w.frameGeometry().right() - inner.right(),
                    w.frameGeometry().bottom() - inner.bottom());
     // Qt may not have heard of the window manager's frame yet (a loaded machine); a window
-    // with none of its own is taken to have the usual one, so that its title bar stays clear.
-    if (frame.isNull() && !w.windowFlags().testFlag(Qt::FramelessWindowHint)) frame = usual_frame;
+    // with none of its own is taken to have a generous one (openbox's handle below a window
+    // is 5 pixels), so that neither its title bar nor its edge ends up where it should not.
+    if (frame.isNull() && !w.windowFlags().testFlag(Qt::FramelessWindowHint))
+        frame = usual_frame + QMargins(0, 0, 0, 4);
     const QRect outer = inner.marginsAdded(frame);
     const std::optional<QRect> placed =
         place_again(screen->availableGeometry(), keep_clear, outer, smallest_frame(w, frame));
