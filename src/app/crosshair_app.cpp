@@ -164,6 +164,7 @@ void CrosshairApp::show_overlay_as_due() { crosshair_->show_as_due(); }
 
 void CrosshairApp::toggle_move() {
     crosshair_->set_moving(!crosshair_->moving());
+    if (!crosshair_->moving()) end_nudge();
     return_focus();
 }
 

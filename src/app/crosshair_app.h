@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -105,6 +106,16 @@ public:
     void recentre();
     /// Moves the crosshair by the nudge of MOVE CROSSHAIR, which it keeps whatever the centre.
     void nudge_centre(int dx, int dy);
+    /// The nudge from the centre as the player set it, in device pixels.
+    QPoint nudge() const;
+    /// The arrow keys rested, or the move mode ended: the nudge goes into the settings file
+    /// and the program's windows move out of the crosshair's way.
+    void end_nudge();
+    /// "Reset to Centre": no nudge, kept at once.
+    void reset_to_centre();
+    /// Moves each of the program's open windows that lies under the crosshair's area beside
+    /// it, as they open.
+    void move_windows_clear();
     /// "Show only in games" hides the crosshair: the active window is no game's.
     bool games_hide_crosshair() const;
 
@@ -224,6 +235,8 @@ private:
     void restart_as_administrator();
     /// Centres the crosshair and follows the screens and, when asked, the active window.
     void setup_centring();
+    /// Shows a change that did not reach the settings file in the "Settings" window, if open.
+    void show_settings_failure(const std::optional<QString>& failure);
     /// Follows the active game for the game rules.
     void setup_games();
     /// A game's rule makes its profile current.

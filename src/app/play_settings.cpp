@@ -120,7 +120,8 @@ void CrosshairApp::open_settings() {
              .autostart_held_off = [this] { return services_.autostart->held_off(); },
              .set_hide_from_capture = [this](bool on) { return apply_capture_hiding(on); },
              .capture_unavailable = [this] { return capture_hiding_unavailable(); },
-             .tray_available = tray_ != nullptr});
+             .tray_available = tray_ != nullptr,
+             .reset_to_centre = [this] { reset_to_centre(); }});
         add_games_section(*settings_window_);
         place_top_level(*settings_window_, &root_, keep_clear_area());
     }

@@ -48,6 +48,7 @@ void CrosshairApp::setup_tray() {
                                         pick_profile(name);
                                     },
                                 .profile_actions = root_.profile_actions(),
+                                .reset_to_centre = [this] { reset_to_centre(); },
                                 // The same way out as closing the window by hand.
                                 .quit = [this] { root_.close(); },
                             });

@@ -63,6 +63,18 @@ QPoint centre_point(const CentringInput& in) {
     return centre_of(primary.device);
 }
 
+QPoint nudge_on_screen(const CentringInput& in) {
+    const QPoint centre = centre_point(in);
+    for (const ScreenArea& s : in.screens) {
+        if (!s.device.contains(centre)) continue;
+        const QRect& d = s.device;
+        return QPoint(std::clamp(centre.x() + in.offset.x(), d.left(), d.right()),
+                      std::clamp(centre.y() + in.offset.y(), d.top(), d.bottom())) -
+               centre;
+    }
+    return in.offset;
+}
+
 Origin overlay_origin(const CentringInput& in) {
     const QPoint at = centre_point(in) + in.offset;
     return {at.x() - floor_half(in.size), at.y() - floor_half(in.size)};

@@ -38,6 +38,11 @@ struct CentringInput {
 /// (dragged partly past an edge) gives the nearest point of the screen that shows most of it.
 QPoint centre_point(const CentringInput& in);
 
+/// The part of in.offset that applies where the crosshair is placed afresh (at start, on
+/// another "Centre on", when screens change): the nudge as far as it keeps the crosshair's
+/// centre on the screen that holds centre_point. Unchanged without screens.
+QPoint nudge_on_screen(const CentringInput& in);
+
 /// The overlay's top-left corner: centre_point plus the nudge, less half the side. The nudge is
 /// kept as it is, past the screens' edges too, as the arrow keys have always allowed.
 Origin overlay_origin(const CentringInput& in);

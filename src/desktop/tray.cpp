@@ -19,6 +19,8 @@ Tray::Tray(const QIcon& icon, TrayActions actions)
             [this] { actions_.show_control_window(!actions_.control_window_shown()); });
     visible_ = menu_->addAction(QStringLiteral("Crosshair Visible"));
     visible_->setCheckable(true);
+    connect(menu_->addAction(QStringLiteral("Reset to Centre")), &QAction::triggered, this,
+            [this] { actions_.reset_to_centre(); });
     profiles_ = menu_->addMenu(QStringLiteral("Profile"));
     group_ = new QActionGroup(profiles_);
     menu_->addActions(actions_.profile_actions);

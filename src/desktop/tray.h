@@ -24,6 +24,8 @@ struct TrayActions {
     std::function<void(const QString& name)> pick_profile;
     /// Shown after the profiles, owned and kept up to date by the program.
     QList<QAction*> profile_actions;
+    /// "Reset to Centre": the crosshair back on its centre, without MOVE CROSSHAIR's nudge.
+    std::function<void()> reset_to_centre;
     std::function<void()> quit;
 };
 

@@ -25,6 +25,7 @@ std::string_view member_name(Setting setting) {
         case Setting::show_only_in_games: return "show_only_in_games";
         case Setting::games: return "games";
         case Setting::visibility_key: return "visibility_key";
+        case Setting::offset: return "offset";
     }
     return {};
 }
@@ -72,6 +73,14 @@ std::optional<QString> visibility_key_error(const QString& key) {
 std::optional<QString> game_rule_error(const GameRule& rule) {
     if (rule.match.isEmpty()) return QStringLiteral("A game's match cannot be empty");
     if (rule.profile.isEmpty()) return QStringLiteral("A game's profile name cannot be empty");
+    return std::nullopt;
+}
+
+std::optional<QString> offset_error(QPoint offset) {
+    const auto beyond = [](int v) { return v < -max_offset || v > max_offset; };
+    if (beyond(offset.x()) || beyond(offset.y()))
+        return QStringLiteral("An offset reaches at most %1 pixels from the center")
+            .arg(max_offset);
     return std::nullopt;
 }
 

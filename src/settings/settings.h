@@ -3,6 +3,7 @@
 // settings_file.h keeps them in trelvo_settings.json.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ struct Settings {
     std::vector<std::string> unread_games;
     /// Flips the visibility switch wherever it is pressed; none by default.
     std::optional<QString> visibility_key;
+    /// MOVE CROSSHAIR's nudge from the centre, in device pixels, as the player set it.
+    QPoint offset;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -73,7 +76,8 @@ enum class Setting {
     hide_from_capture,
     show_only_in_games,
     games,
-    visibility_key
+    visibility_key,
+    offset
 };
 
 /// The member name of a setting in the file.
@@ -88,6 +92,13 @@ std::optional<HideWhileAiming> hide_while_aiming_from_name(const QString& name);
 std::optional<QString> pause_key_error(const QString& key);
 /// The same for the visibility key.
 std::optional<QString> visibility_key_error(const QString& key);
+
+/// A nudge reaches at most this far from the centre in either direction: farther than any
+/// desktop is wide, and small enough that no sum of places overflows.
+inline constexpr int max_offset = 1 << 16;
+
+/// Why offset cannot be held: a coordinate beyond max_offset. None when it can.
+std::optional<QString> offset_error(QPoint offset);
 
 /// Why centre cannot be held: a screen whose name is empty, too long, or that of another kind
 /// ("primary", "active_window"), which would read back as that kind. None when it can.

@@ -28,6 +28,7 @@ std::vector<Setting> changed_settings(const Settings& a, const Settings& b) {
         changed.push_back(Setting::show_only_in_games);
     if (a.games != b.games || a.unread_games != b.unread_games) changed.push_back(Setting::games);
     if (a.visibility_key != b.visibility_key) changed.push_back(Setting::visibility_key);
+    if (a.offset != b.offset) changed.push_back(Setting::offset);
     return changed;
 }
 
@@ -116,6 +117,10 @@ std::optional<QString> SettingsFile::set_games(std::vector<GameRule> rules) {
     return change_member(&Settings::games, std::move(rules));
 }
 
+std::optional<QString> SettingsFile::set_offset(QPoint value) {
+    return change_member(&Settings::offset, std::move(value));
+}
+
 std::optional<QString> SettingsFile::set_all(const Settings& value) { return change(value); }
 
 std::optional<QString> SettingsFile::change(const Settings& value) {
@@ -127,6 +132,7 @@ std::optional<QString> SettingsFile::change(const Settings& value) {
             return error;
     }
     if (std::optional<QString> error = centre_on_error(value.centre_on)) return error;
+    if (std::optional<QString> error = offset_error(value.offset)) return error;
     for (const GameRule& rule : value.games)
         if (std::optional<QString> error = game_rule_error(rule)) return error;
     const std::vector<Setting> changed = changed_settings(settings_, value);

@@ -70,6 +70,8 @@ public:
     std::optional<QString> set_outline(bool value);
     std::optional<QString> set_hide_from_capture(bool value);
     std::optional<QString> set_show_only_in_games(bool value);
+    /// The nudge from the centre, in device pixels.
+    std::optional<QString> set_offset(QPoint value);
     /// The rules; the entries that are no rules stay as they were.
     std::optional<QString> set_games(std::vector<GameRule> rules);
     /// Several settings at once, with one write; refused whole if any value is.

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <array>
+#include <charconv>
 #include <variant>
 
 #include "base/file_io.h"
@@ -11,11 +12,17 @@ namespace trelvo {
 namespace {
 
 // In the order of the enumeration, so that a setting indexes it, and of the written file.
-constexpr std::array all_settings{
-    Setting::hide_while_aiming, Setting::pause_key,          Setting::start_hidden,
-    Setting::autostart,         Setting::centre_on,          Setting::outline,
-    Setting::hide_from_capture, Setting::show_only_in_games, Setting::games,
-    Setting::visibility_key};
+constexpr std::array all_settings{Setting::hide_while_aiming,
+                                  Setting::pause_key,
+                                  Setting::start_hidden,
+                                  Setting::autostart,
+                                  Setting::centre_on,
+                                  Setting::outline,
+                                  Setting::hide_from_capture,
+                                  Setting::show_only_in_games,
+                                  Setting::games,
+                                  Setting::visibility_key,
+                                  Setting::offset};
 
 std::optional<Setting> known_setting(const QString& name) {
     for (Setting setting : all_settings) {
@@ -101,6 +108,27 @@ std::optional<QString> read_games(std::string_view value, Settings& settings) {
     return why.join(QLatin1Char('\n'));
 }
 
+// A whole number as JSON writes one: no fraction and no exponent.
+std::optional<int> whole_number(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || at != end) return std::nullopt;
+    return value;
+}
+
+std::optional<QString> read_offset(std::string_view value, Settings& settings) {
+    const std::optional<std::vector<std::string_view>> pair = json_array_elements(value);
+    const QString none = note(Setting::offset, "is not [x, y] in whole pixels", "[0, 0]");
+    if (!pair || pair->size() != 2) return none;
+    const std::optional<int> x = whole_number((*pair)[0]), y = whole_number((*pair)[1]);
+    if (!x || !y) return none;
+    if (const std::optional<QString> error = offset_error({*x, *y}))
+        return QStringLiteral("\"offset\": %1: [0, 0] is used").arg(*error);
+    settings.offset = {*x, *y};
+    return std::nullopt;
+}
+
 // Reads one known member's value into settings; a note when it does not count.
 std::optional<QString> read_member(Setting setting, std::string_view value, Settings& settings) {
     switch (setting) {
@@ -136,6 +164,7 @@ std::optional<QString> read_member(Setting setting, std::string_view value, Sett
             return std::nullopt;
         }
         case Setting::games: return read_games(value, settings);
+        case Setting::offset: return read_offset(value, settings);
         case Setting::start_hidden:
         case Setting::autostart:
         case Setting::outline:
@@ -198,6 +227,13 @@ void append_known(std::string& out, Setting setting, const Settings& settings) {
         case Setting::outline: flag(settings.outline); return;
         case Setting::hide_from_capture: flag(settings.hide_from_capture); return;
         case Setting::show_only_in_games: flag(settings.show_only_in_games); return;
+        case Setting::offset:
+            out += '[';
+            out += std::to_string(settings.offset.x());
+            out += ", ";
+            out += std::to_string(settings.offset.y());
+            out += ']';
+            return;
         case Setting::games: {
             out += '[';
             auto next = [&out, first = true]() mutable {

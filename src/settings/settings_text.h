@@ -17,6 +17,8 @@
 // |                     | text}, neither empty                     |             |
 // | "visibility_key"    | a key name of the bind table but "esc",  | null        |
 // |                     | or null for none                         |             |
+// | "offset"            | [x, y], whole numbers of device pixels   | [0, 0]      |
+// |                     | from -65536 to 65536                     |             |
 //
 // A known member that is missing, of another kind or of a value outside its column counts as
 // its default, and the others still count. A known member repeated counts by its last
@@ -25,7 +27,7 @@
 // such an object (or repeats "match" or "profile") names no game but is kept as read, after
 // the rules; a rule's other members are kept with it.
 //
-// The written text: the ten known members in the order above, then the kept members in their
+// The written text: the eleven known members in the order above, then the kept members in their
 // order, one member a line, indented by four spaces, with a line break at the end. Strings the
 // program writes are pure ASCII (\u escapes); kept members, their names included, are written
 // back byte for byte as read, so that the text never grows past what its reader takes. A

@@ -4,14 +4,17 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <array>
+#include <cstdlib>
 
 #include "settings/settings_file.h"
 #include "ui/option_menu.h"
@@ -41,6 +44,21 @@ CentreOn centre_of_item(const QComboBox& menu, int index) {
     if (kind == CentreOn::screen)
         return CentreOn::on_screen(menu.itemData(index, centre_name_role).toString());
     return {kind};
+}
+
+// The nudge as a player reads it; x grows to the right and y downwards, as on the screen.
+QString offset_words(QPoint offset) {
+    if (offset.isNull()) return QStringLiteral("Not moved");
+    QStringList parts;
+    if (offset.x() != 0)
+        parts << QStringLiteral("%1 px %2")
+                     .arg(std::abs(offset.x()))
+                     .arg(offset.x() > 0 ? QStringLiteral("right") : QStringLiteral("left"));
+    if (offset.y() != 0)
+        parts << QStringLiteral("%1 px %2")
+                     .arg(std::abs(offset.y()))
+                     .arg(offset.y() > 0 ? QStringLiteral("down") : QStringLiteral("up"));
+    return parts.join(QStringLiteral(", "));
 }
 
 // An Esc this soon after a key capture ended is the one that cleared the key.
@@ -127,6 +145,32 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
         });
     form->addRow(label_for(QStringLiteral("Visibility key"), visibility_), visibility_);
 
+    // What MOVE CROSSHAIR did, kept for the next start, and the way back.
+    auto* offset_row = new QHBoxLayout;
+    offset_ = new QLabel;
+    // Named by its label, as every control here is; what it says is its description.
+    offset_->setAccessibleName(QStringLiteral("Moved from center"));
+    offset_->setToolTip(QStringLiteral(
+        "How far MOVE CROSSHAIR and the arrow keys moved the crosshair from the center, in the "
+        "screen's own pixels. The crosshair keeps it on whichever center, also at the next "
+        "start."));
+    offset_row->addWidget(offset_, 1);
+    reset_ = new QPushButton(QStringLiteral("Reset to Centre"));
+    reset_->setToolTip(
+        QStringLiteral("Puts the crosshair back on the center that \"Center on\" gives."));
+    reset_->setStyleSheet(button_style({}));
+    reset_->setFixedHeight(theme::default_widget_height);
+    // Room around the caption, which the style's border leaves none of.
+    reset_->setMinimumWidth(reset_->sizeHint().width() + 20);
+    connect(reset_, &QPushButton::clicked, this, [this] {
+        if (actions_.reset_to_centre) actions_.reset_to_centre();
+    });
+    offset_row->addWidget(reset_);
+    form->addRow(label_for(QStringLiteral("Moved from center"), offset_), offset_row);
+    listener_ = file_.add_listener([this](Setting changed, const Settings&) {
+        if (changed == Setting::offset) show_settings();
+    });
+
     outline_ = add_check(
         QStringLiteral("Outline"),
         QStringLiteral("Draws the built-in crosshairs with a dark edge one pixel wide, so that "
@@ -185,7 +229,7 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsFile& file, SettingsActi
 }
 
 // The key buttons give up their own captures.
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow() { file_.remove_listener(listener_); }
 
 KeySettingButton* SettingsWindow::add_key_button(const QString& name, const QString& tip,
                                                  KeySetter set) {
@@ -252,6 +296,8 @@ void SettingsWindow::show_settings() {
         if (aim_choices[i].value == now.hide_while_aiming) aiming_->setCurrentIndex(int(i));
     fill_centre_choices();
     pause_->show_key(now.pause_key);
+    offset_->setText(offset_words(now.offset));
+    offset_->setAccessibleDescription(offset_->text());
     visibility_->show_key(now.visibility_key);
     // The system's own list may hold the entry off whatever the setting says.
     const std::optional<QString> held =
@@ -276,10 +322,10 @@ void SettingsWindow::show_settings() {
         hide_capture_->setChecked(now.hide_from_capture && !no_capture_hiding);
     }
     hide_capture_->setEnabled(!no_capture_hiding);
-    capture_note_->setText(no_capture_hiding
-                               ? QStringLiteral("Hide from screen capture is unavailable: %1.")
-                                     .arg(*no_capture_hiding)
-                               : QString());
+    capture_note_->setText(
+        no_capture_hiding
+            ? QStringLiteral("Hide from screen capture is unavailable: %1.").arg(*no_capture_hiding)
+            : QString());
     capture_note_->setVisible(no_capture_hiding.has_value());
 }
 

@@ -32,6 +32,8 @@ struct SettingsActions {
     std::function<std::optional<QString>()> capture_unavailable;
     /// Whether the desktop shows the program's tray icon.
     bool tray_available = false;
+    /// "Reset to Centre": takes MOVE CROSSHAIR's nudge away, in the file too.
+    std::function<void()> reset_to_centre;
 };
 
 class SettingsWindow final : public QWidget {
@@ -46,6 +48,9 @@ public:
     QComboBox* centre_on() const { return centre_; }
     QPushButton* pause_key() const { return pause_; }
     QPushButton* visibility_key() const { return visibility_; }
+    /// MOVE CROSSHAIR's nudge as the file keeps it, in words.
+    QLabel* offset() const { return offset_; }
+    QPushButton* reset_to_centre() const { return reset_; }
     QCheckBox* outline() const { return outline_; }
     QCheckBox* autostart() const { return autostart_; }
     /// Why "Start when I log in" shows off although the setting is on; hidden when it is not.
@@ -91,6 +96,9 @@ private:
     QComboBox* centre_ = nullptr;
     KeySettingButton* pause_ = nullptr;
     KeySettingButton* visibility_ = nullptr;
+    QLabel* offset_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    int listener_ = 0;
     QCheckBox* outline_ = nullptr;
     QCheckBox* autostart_ = nullptr;
     QLabel* autostart_note_ = nullptr;

@@ -77,6 +77,12 @@ QRect place_window(const QRect& screen, const QRect& keep_clear, const QSize& fr
     return best;
 }
 
+std::optional<QRect> place_again(const QRect& screen, const QRect& keep_clear, const QRect& frame,
+                                 const std::optional<QSize>& smallest) {
+    if (!frame.intersects(keep_clear)) return std::nullopt;
+    return place_window(screen, keep_clear, frame.size(), frame, smallest);
+}
+
 QRect crosshair_area(QPoint centre, int largest_side) {
     return {centre.x() - largest_side / 2, centre.y() - largest_side / 2, largest_side,
             largest_side};
@@ -86,9 +92,22 @@ QRect crosshair_area(QPoint centre, int largest_side) {
 
 namespace trelvo {
 
+namespace {
+
+// A window manager's frame while the real one is not known: borders and a title bar.
+constexpr QMargins usual_frame(4, 28, 4, 4);
+
+// A resizable window (a file dialog) may give up size to stay clear.
+std::optional<QSize> smallest_frame(const QWidget& w, const QMargins& frame) {
+    if (w.minimumSize() == w.maximumSize()) return std::nullopt;
+    return w.minimumSizeHint().expandedTo(w.minimumSize()).grownBy(frame);
+}
+
+}  // namespace
+
 void place_top_level(QWidget& w, const QWidget* over, const QRect& keep_clear) {
-    // A window manager's frame before the first window is mapped: borders and a title bar.
-    QMargins frame(4, 28, 4, 4);
+    // Before the first window is mapped, no frame is known.
+    QMargins frame = usual_frame;
     std::optional<QRect> over_frame;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (over && over->window()->isVisible()) {
@@ -101,15 +120,32 @@ void place_top_level(QWidget& w, const QWidget* over, const QRect& keep_clear) {
     }
     if (!screen) return;
     const QSize outer_size = w.size().grownBy(frame);
-    // A resizable window (a file dialog) may give up size to stay clear.
-    const std::optional<QSize> smallest =
-        w.minimumSize() == w.maximumSize()
-            ? std::nullopt
-            : std::optional<QSize>(w.minimumSizeHint().expandedTo(w.minimumSize()).grownBy(frame));
-    const QRect placed =
-        place_window(screen->availableGeometry(), keep_clear, outer_size, over_frame, smallest);
+    const QRect placed = place_window(screen->availableGeometry(), keep_clear, outer_size,
+                                      over_frame, smallest_frame(w, frame));
     if (placed.size() != outer_size) w.resize(placed.size().shrunkBy(frame));
     w.move(placed.topLeft());
+}
+
+void move_clear_of(QWidget& w, const QRect& keep_clear) {
+    const QScreen* screen = w.screen();
+    if (!screen) return;
+    const QRect inner = w.geometry();
+    QMargins frame(inner.left() - w.frameGeometry().left(), inner.top() - w.frameGeometry().top(),
+                   w.frameGeometry().right() - inner.right(),
+                   w.frameGeometry().bottom() - inner.bottom());
+    // Qt may not have heard of the window manager's frame yet (a loaded machine); a window
+    // with none of its own is taken to have a generous one (openbox's handle below a window
+    // is 5 pixels), so that neither its title bar nor its edge ends up where it should not.
+    if (frame.isNull() && !w.windowFlags().testFlag(Qt::FramelessWindowHint))
+        frame = usual_frame + QMargins(0, 0, 0, 4);
+    const QRect outer = inner.marginsAdded(frame);
+    const std::optional<QRect> placed =
+        place_again(screen->availableGeometry(), keep_clear, outer, smallest_frame(w, frame));
+    if (!placed) return;
+    if (placed->size() != outer.size()) w.resize(placed->size().shrunkBy(frame));
+    // move() places the frame as Qt knows it: the client area goes where the frame leaves it.
+    w.move(placed->topLeft() + QPoint(frame.left(), frame.top()) -
+           (inner.topLeft() - w.frameGeometry().topLeft()));
 }
 
 }  // namespace trelvo

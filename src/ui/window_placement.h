@@ -22,6 +22,12 @@ QRect place_window(const QRect& screen, const QRect& keep_clear, const QSize& fr
                    const std::optional<QRect>& over = std::nullopt,
                    const std::optional<QSize>& smallest = std::nullopt);
 
+/// Where a window that is open already goes once the crosshair's area has moved to keep_clear:
+/// none while its frame stays clear of the area; else place_window's place for it, with its own
+/// frame as the window it belongs to, so that it goes to the side of the area it stands on.
+std::optional<QRect> place_again(const QRect& screen, const QRect& keep_clear, const QRect& frame,
+                                 const std::optional<QSize>& smallest = std::nullopt);
+
 /// The area the crosshair may take around its centre: the largest overlay, so that a switch
 /// to a custom slot while a window is open covers none of it either.
 QRect crosshair_area(QPoint centre, int largest_side);
@@ -36,5 +42,9 @@ namespace trelvo {
 /// place on the screen of over (or the primary screen), with its frame counted as over's
 /// frame is, or as a usual title bar when over has none yet.
 void place_top_level(QWidget& w, const QWidget* over, const QRect& keep_clear);
+
+/// Moves the shown top-level window w by place_again on its own screen, if it lies under
+/// keep_clear.
+void move_clear_of(QWidget& w, const QRect& keep_clear);
 
 }  // namespace trelvo

@@ -177,10 +177,13 @@ TEST(SettingsLook, MenusAreTheThemedOptionMenuAndWordsAreAmerican) {
     // The face names the choice; the label stays the name.
     window->hide_while_aiming()->setCurrentIndex(1);
     EXPECT_EQ(window->hide_while_aiming()->accessibleName(), QStringLiteral("Hide while aiming"));
+    // A caption the player was promised word for word keeps its words.
+    const QStringList promised{QStringLiteral("Reset to Centre")};
     for (QWidget* w : window->findChildren<QWidget*>()) {
         QStringList words{w->toolTip(), w->accessibleName()};
         if (auto* l = qobject_cast<QLabel*>(w)) words << l->text();
         if (auto* b = qobject_cast<QAbstractButton*>(w)) words << b->text();
+        words.removeIf([&](const QString& text) { return promised.contains(text); });
         for (const QString& text : words)
             for (const char* british : {"centre", "colour", "grey"})
                 EXPECT_FALSE(text.contains(QLatin1String(british), Qt::CaseInsensitive))

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace trelvo {
 namespace {
 
@@ -90,6 +92,52 @@ INSTANTIATE_TEST_SUITE_P(
              {{dp}, 0, on("HDMI-1"), {}, {10, 20}, 50},
              {945, 535}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+struct NudgeCase {
+    const char* name;
+    CentringInput in;
+    QPoint applies;
+};
+
+class NudgeOnScreen : public testing::TestWithParam<NudgeCase> {};
+
+TEST_P(NudgeOnScreen, KeepsTheCentreOnItsScreen) {
+    const NudgeCase& c = GetParam();
+    EXPECT_EQ(nudge_on_screen(c.in), c.applies);
+    // Whatever applies puts the centre on a screen, when there is one.
+    CentringInput placed = c.in;
+    placed.offset = nudge_on_screen(c.in);
+    placed.size = 1;
+    const Origin o = overlay_origin(placed);
+    const bool on_a_screen =
+        std::any_of(c.in.screens.begin(), c.in.screens.end(),
+                    [&](const ScreenArea& s) { return s.device.contains(QPoint(o.x, o.y)); });
+    EXPECT_TRUE(on_a_screen || c.in.screens.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NudgeOnScreen,
+    testing::Values(
+        NudgeCase{"none", {three, 0, on_primary, {}, {}, 50}, {}},
+        NudgeCase{"small_one_kept", {three, 0, on_primary, {}, {7, -3}, 50}, {7, -3}},
+        // The last pixel of a 1920-wide screen is 1919, 959 right of the centre at 960.
+        NudgeCase{"to_the_last_pixel", {{dp}, 0, on_primary, {}, {959, 539}, 50}, {959, 539}},
+        NudgeCase{"past_the_right_edge", {{dp}, 0, on_primary, {}, {960, 0}, 50}, {959, 0}},
+        NudgeCase{"past_the_top_left", {{dp}, 0, on_primary, {}, {-5000, -5000}, 50}, {-960, -540}},
+        // A neighbouring screen does not hold it: the crosshair stays on its own.
+        NudgeCase{"not_onto_the_next_screen", {three, 0, on_primary, {}, {1500, 0}, 50}, {959, 0}},
+        NudgeCase{"named_screen_left_of_the_origin",
+                  {three, 0, on("left"), {}, {-700, 600}, 200},
+                  {-640, 511}},
+        // Set on a large screen, applied on the smaller one that took its place.
+        NudgeCase{"screen_gone_the_primary_holds_it",
+                  {{dp}, 0, on("HDMI-1"), {}, {1200, -10}, 50},
+                  {959, -10}},
+        NudgeCase{"game_window",
+                  {three, 0, on_window, QRect(100, 100, 800, 600), {-600, 0}, 50},
+                  {-500, 0}},
+        NudgeCase{"no_screens", {{}, 0, on_primary, {}, {99999, 5}, 50}, {99999, 5}}),
+    [](const testing::TestParamInfo<NudgeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trelvo

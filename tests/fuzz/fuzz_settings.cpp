@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(!settings.pause_key || !pause_key_error(*settings.pause_key));
     require(!settings.visibility_key || !visibility_key_error(*settings.visibility_key));
     require(!centre_on_error(settings.centre_on));
+    require(!offset_error(settings.offset));
     // Game rules: each one the file can hold, its kept members and the entries that are no
     // rules parts of the text; written, its names cost at most a \u escape a UTF-16 unit.
     size_t game_bytes = 0;
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string saved = settings_text(settings, loaded->unknown);
     require(!saved.starts_with("\xef\xbb\xbf"));
     // The known members as the program writes them: a screen's name of 256 UTF-16 units,
-    // each a \u escape, is the longest.
-    constexpr size_t known_bytes = 256 * 6 + 200;
+    // each a \u escape, is the longest; the offset takes 34 bytes at most.
+    constexpr size_t known_bytes = 256 * 6 + 200 + 34;
     require(saved.size() <= kept_bytes + 8 * loaded->unknown.size() + known_bytes + game_bytes);
     const std::optional<SettingsDocument> again = settings_from_text(saved);
     require(again.has_value());

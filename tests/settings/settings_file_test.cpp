@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <climits>
 
 #include "settings_test_support.h"
 
@@ -34,6 +35,7 @@ TEST_F(Folder, AMissingFileMeansTheDefaultsAndNothingIsWritten) {
     EXPECT_EQ(file.set_outline(false), std::nullopt);
     EXPECT_EQ(file.set_pause_key(std::nullopt), std::nullopt);
     EXPECT_EQ(file.set_centre_on({}), std::nullopt);
+    EXPECT_EQ(file.set_offset({}), std::nullopt);
     EXPECT_EQ(file.set_all(Settings{}), std::nullopt);
     EXPECT_TRUE(test::entries(dir.path()).isEmpty());
     EXPECT_FALSE(file.unsaved());
@@ -46,6 +48,7 @@ TEST_F(Folder, AChangeWritesTheWholeFileAndReadsBack) {
     ASSERT_EQ(file.set_hide_while_aiming(HideWhileAiming::hold), std::nullopt);
     ASSERT_EQ(file.set_centre_on(CentreOn::on_screen(QStringLiteral("DP-1"))), std::nullopt);
     ASSERT_EQ(file.set_visibility_key(QStringLiteral("f9")), std::nullopt);
+    ASSERT_EQ(file.set_offset({-12, 40}), std::nullopt);
     EXPECT_FALSE(file.unsaved());
     EXPECT_EQ(test::read_bytes(path), settings_text(file.settings(), {}));
     const SettingsFile again = SettingsFile::load(dir.path());
@@ -55,6 +58,7 @@ TEST_F(Folder, AChangeWritesTheWholeFileAndReadsBack) {
     EXPECT_EQ(again.settings().pause_key, QStringLiteral("enter"));
     EXPECT_EQ(again.settings().centre_on.screen_name, QStringLiteral("DP-1"));
     EXPECT_EQ(again.settings().visibility_key, QStringLiteral("f9"));
+    EXPECT_EQ(again.settings().offset, QPoint(-12, 40));
 }
 
 TEST_F(Folder, KeptMembersSurviveAChangeAndNoBackupIsMade) {
@@ -192,6 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
             }},
         RefusedCase{"game_with_an_empty_profile",
                     [](SettingsFile& f) { return f.set_games({{.match = "a", .profile = ""}}); }},
+        RefusedCase{"offset_too_far_right",
+                    [](SettingsFile& f) {
+                        return f.set_offset({max_offset + 1, 0});
+                    }},
+        RefusedCase{"offset_too_far_up",
+                    [](SettingsFile& f) {
+                        return f.set_offset({0, -max_offset - 1});
+                    }},
+        RefusedCase{"offset_at_the_lowest_int",
+                    [](SettingsFile& f) {
+                        return f.set_offset({INT_MIN, INT_MIN});
+                    }},
         RefusedCase{"all_at_once_with_one_refused",
                     [](SettingsFile& f) { return f.set_all(changed_with_esc()); }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -211,6 +211,35 @@ TEST(Games, EachEntryThatIsNoRuleIsNamedInTheNote) {
         << text;
 }
 
+Settings nudged(int x, int y) {
+    return with([&](Settings& s) { s.offset = {x, y}; });
+}
+
+// Whole pixels within reach of the centre; anything else is reported and no nudge is used.
+INSTANTIATE_TEST_SUITE_P(
+    Offset, OneMember,
+    testing::Values(
+        MemberCase{"none", R"({"offset": [0, 0]})", defaults, false},
+        MemberCase{"nudged", R"({"offset": [12, -7]})", nudged(12, -7), false},
+        MemberCase{"spaced_out", "{\"offset\": [ -3 ,\n 4 ]}", nudged(-3, 4), false},
+        MemberCase{"minus_zero", R"({"offset": [-0, 5]})", nudged(0, 5), false},
+        MemberCase{"farthest", R"({"offset": [65536, -65536]})", nudged(65536, -65536), false},
+        MemberCase{"one_too_far", R"({"offset": [65537, 0]})", defaults, true},
+        MemberCase{"one_too_far_down", R"({"offset": [0, -65537]})", defaults, true},
+        MemberCase{"beyond_an_int", R"({"offset": [1, 99999999999]})", defaults, true},
+        MemberCase{"a_fraction", R"({"offset": [1.5, 2]})", defaults, true},
+        MemberCase{"whole_but_written_as_a_fraction", R"({"offset": [1.0, 2]})", defaults, true},
+        MemberCase{"an_exponent", R"({"offset": [1e2, 2]})", defaults, true},
+        MemberCase{"one_number", R"({"offset": [4]})", defaults, true},
+        MemberCase{"three_numbers", R"({"offset": [1, 2, 3]})", defaults, true},
+        MemberCase{"empty", R"({"offset": []})", defaults, true},
+        MemberCase{"strings", R"({"offset": ["1", "2"]})", defaults, true},
+        MemberCase{"an_object", R"({"offset": {"x": 1, "y": 2}})", defaults, true},
+        MemberCase{"nested", R"({"offset": [[1], [2]]})", defaults, true},
+        MemberCase{"null", R"({"offset": null})", defaults, true},
+        MemberCase{"a_number", R"({"offset": 3})", defaults, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 std::string centre_file(const QString& name) {
     return "{\"centre_on\": \"" + name.toStdString() + "\"}";
 }
@@ -279,6 +308,7 @@ const Settings all_changed = with([](Settings& s) {
     s.centre_on = {CentreOn::active_window};
     s.outline = true;
     s.visibility_key = QStringLiteral("f9");
+    s.offset = {-4, 9};
 });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"every_member",
                   R"({"outline": true, "centre_on": "active_window", "autostart": true, )"
                   R"("start_hidden": true, "pause_key": "f8", "hide_while_aiming": "toggle", )"
-                  R"("visibility_key": "f9"})",
+                  R"("visibility_key": "f9", "offset": [-4, 9]})",
                   all_changed, 0},
         WholeCase{"wrong_ones_do_not_spoil_the_others",
                   R"({"hide_while_aiming": "toggle", "pause_key": "esc", "start_hidden": 1, )"
@@ -420,9 +450,9 @@ TEST(EscapedKnownName, CountsAsTheKnownMember) {
 }
 
 TEST(WrittenForm, KnownMembersInTheirOrderThenTheKeptOnes) {
-    const auto document =
-        settings_from_text(R"({"later": {"a": 1}, "outline": true, "pause_key": "num enter", )"
-                           R"("centre_on": "\u00e9cran \"2\"", "earlier": null})");
+    const auto document = settings_from_text(
+        R"({"later": {"a": 1}, "outline": true, "pause_key": "num enter", )"
+        R"("offset": [-30, 2], "centre_on": "\u00e9cran \"2\"", "earlier": null})");
     ASSERT_TRUE(document.has_value());
     EXPECT_EQ(settings_text(document->settings, document->unknown),
               "{\n"
@@ -436,6 +466,7 @@ TEST(WrittenForm, KnownMembersInTheirOrderThenTheKeptOnes) {
               "    \"show_only_in_games\": false,\n"
               "    \"games\": [],\n"
               "    \"visibility_key\": null,\n"
+              "    \"offset\": [-30, 2],\n"
               "    \"later\": {\"a\": 1},\n"
               "    \"earlier\": null\n"
               "}\n");
@@ -460,6 +491,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundTrip,
                                          on_screen(QStringLiteral("Écran 🎯")),
                                          centred({CentreOn::active_window}),
                                          with([](Settings& s) { s.show_only_in_games = true; }),
+                                         nudged(-65536, 65536), nudged(1, -1),
                                          games({rule("r5apex.exe", "Apex"),
                                                 rule("\"quoted\"\\",
                                                      "\xc3\x89"

@@ -138,5 +138,67 @@ TEST(Placement, AWindowAsWideAsTheScreenGoesAboveOrBelow) {
     EXPECT_TRUE(placed.bottom() < keep_clear.top() || placed.top() > keep_clear.bottom());
 }
 
+// An open window when the crosshair has moved: left where it is while clear, else beside the
+// area on the side it stood on, as it would open.
+struct AgainCase {
+    const char* name;
+    QRect frame;
+    std::optional<QRect> expected;  // none: stays
+};
+
+void PrintTo(const AgainCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceAgain : public testing::TestWithParam<AgainCase> {};
+
+// 1920 × 1080, the crosshair's area moved to the middle: x 860..1059, y 440..639.
+const QRect again_screen(0, 0, 1920, 1080);
+const QRect again_area = crosshair_area({960, 540}, 200);
+
+TEST_P(PlaceAgain, MovesOnlyAWindowUnderTheArea) {
+    const AgainCase& c = GetParam();
+    const std::optional<QRect> placed = place_again(again_screen, again_area, c.frame);
+    EXPECT_EQ(placed, c.expected);
+    const QRect now = placed.value_or(c.frame);
+    EXPECT_FALSE(now.intersects(again_area));
+    EXPECT_EQ(now.size(), c.frame.size());
+    EXPECT_TRUE(again_screen.contains(now));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlaceAgain,
+    testing::Values(
+        AgainCase{"clear_on_the_left", {100, 100, 488, 912}, std::nullopt},
+        AgainCase{"touching_the_area_only_at_its_gap", {860 - 408, 300, 408, 292}, std::nullopt},
+        // Its centre left of the area's: left of it, at the area's middle height.
+        AgainCase{"over_the_left_half",
+                  {700, 400, 408, 292},
+                  QRect(860 - placement_gap - 408, 539 - 146, 408, 292)},
+        AgainCase{"over_the_right_half",
+                  {1000, 200, 420, 500},
+                  QRect(1059 + 1 + placement_gap, 539 - 250, 420, 500)},
+        AgainCase{"one_pixel_into_the_area",
+                  {1059, 0, 300, 441},
+                  QRect(1059 + 1 + placement_gap, 539 - 220, 300, 441)},
+        // As tall as the screen: beside the area, kept on the screen from its top.
+        AgainCase{"taller_than_the_room",
+                  {900, 0, 488, 1080},
+                  QRect(1059 + 1 + placement_gap, 0, 488, 1080)},
+        // No room beside it for so wide a window: above the area.
+        AgainCase{"wider_than_either_side",
+                  {0, 500, 1000, 300},
+                  QRect(959 - 500, 440 - placement_gap - 300, 1000, 300)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlaceAgainResizable, AResizableWindowGivesUpWidthAsItWouldOpening) {
+    // 1366 × 768 with the area centred: 567 pixels free on its left.
+    const QRect screen(0, 0, 1366, 768);
+    const QRect area = crosshair_area({684, 385}, 200);
+    const std::optional<QRect> placed =
+        place_again(screen, area, {300, 200, 640, 460}, QSize(420, 300));
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_FALSE(placed->intersects(area));
+    EXPECT_EQ(placed->width(), area.left() - placement_gap);
+}
+
 }  // namespace
 }  // namespace trelvo

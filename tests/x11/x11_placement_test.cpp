@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -79,6 +80,55 @@ TEST_F(PlacementOnX11, TheControlWindowAndTheStudioOpenBesideTheCrosshair) {
         EXPECT_FALSE(on_screen.intersects(*overlay())) << w->metaObject()->className();
     }
     app->studio_window()->close();
+}
+
+// Nudged onto the open "Settings" window, the crosshair stays above it; once the nudge ends the
+// window manager has the window, and the control window under it too, beside the crosshair.
+TEST_F(PlacementOnX11, WindowsUnderTheNudgedCrosshairMoveBesideItWhenTheNudgeEnds) {
+    app->open_settings();
+    QWidget* settings = app->settings_window();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(wait_until([&] { return client.is_viewable(settings->winId()); }));
+    // Until the program knows where the window manager put the window, as it long has by the
+    // time a player nudges the crosshair.
+    ASSERT_TRUE(wait_until([&] {
+        return client.geometry(settings->winId()) == settings->geometry();
+    })) << "the program never learnt the window's place: "
+        << QDebug::toString(settings->geometry()).toStdString() << " on the server "
+        << QDebug::toString(client.geometry(settings->winId()).value_or(QRect())).toStdString();
+    const QPoint target = settings->geometry().center();
+    const QRect area_before = app->keep_clear_area();
+    ASSERT_FALSE(frame_of(*settings)->intersects(area_before)) << "opened under the crosshair";
+
+    app->control_window().move_button()->click();
+    app->handle_arrow(target.x() - area_before.center().x(), target.y() - area_before.center().y());
+    const QRect area = app->keep_clear_area();
+    ASSERT_TRUE(area.contains(target));
+    // Not on the key itself (the keys' rest is a second away, and no event has run yet).
+    EXPECT_TRUE(settings->frameGeometry().intersects(area)) << "moved before the nudge ended";
+
+    app->control_window().move_button()->click();
+    EXPECT_TRUE(wait_until([&] { return overlay() && area.contains(overlay()->center()); }))
+        << "the crosshair's window did not follow the nudge";
+    for (const QWidget* w :
+         {static_cast<const QWidget*>(settings), static_cast<const QWidget*>(&harness->root)}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_TRUE(wait_until([&] {
+            const auto frame = frame_of(*w);
+            return frame && !frame->intersects(area);
+        })) << "still under the crosshair on the server";
+        const auto frame = frame_of(*w);
+        ASSERT_TRUE(frame);
+        // A window taller than the screen (the control window on 1366 × 768) starts at its top.
+        const QRect screen(QPoint(0, 0), client.screen_size());
+        EXPECT_TRUE(screen.contains(frame->topLeft())) << "off the screen";
+        if (frame->height() <= screen.height()) {
+            EXPECT_TRUE(screen.contains(*frame))
+                << QDebug::toString(*frame).toStdString() << " area "
+                << QDebug::toString(area).toStdString() << " as the program has it "
+                << QDebug::toString(w->frameGeometry()).toStdString();
+        }
+    }
 }
 
 TEST_F(PlacementOnX11, TheOverwriteQuestionOpensClearOfTheCrosshair) {

@@ -177,8 +177,9 @@ TEST_F(TrayOnX11, TheIconIsEmbeddedInTheHostWithItsMenu) {
     EXPECT_FALSE(tray.icon()->icon().isNull());
     tray.refresh();
     EXPECT_EQ(texts(*tray.menu()), (QStringList{"Hide Control Window", "Crosshair Visible",
-                                                "Profile", "New Profile…", "Duplicate Profile…",
-                                                "Rename Profile…", "Delete Profile", "-", "Quit"}));
+                                                "Reset to Centre", "Profile", "New Profile…",
+                                                "Duplicate Profile…", "Rename Profile…",
+                                                "Delete Profile", "-", "Quit"}));
     QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(texts(*profiles), (QStringList{"Default", "Sniper"}));
@@ -217,6 +218,27 @@ TEST_F(TrayOnX11, TheVisibilityKeyMovesTheTraysItemWithTheSwitch) {
     client.press_key("F9", false);
     EXPECT_TRUE(wait_until([&] { return visible->isChecked(); }));
     EXPECT_TRUE(wait_until([&] { return client.is_viewable(overlay); }));
+}
+
+// The nudge taken away from the tray, with the control window hidden: the crosshair's window on
+// the server is back on the centre, and the file keeps no nudge.
+TEST_F(TrayOnX11, ResetToCentreTakesTheNudgeAway) {
+    app->control_window().move_button()->click();
+    app->handle_arrow(30, -12);
+    app->control_window().move_button()->click();
+    ASSERT_EQ(app->settings().settings().offset, QPoint(30, -12));
+    const XWindow overlay = app->crosshair().window().winId();
+    const QRect centred(QPoint(app->crosshair().x() - 30, app->crosshair().y() + 12),
+                        QSize(50, 50));
+    Tray& tray = *app->tray();
+    tray.refresh();
+    item(*tray.menu(), QStringLiteral("Hide Control Window"))->trigger();
+    item(*tray.menu(), QStringLiteral("Reset to Centre"))->trigger();
+    EXPECT_TRUE(wait_until([&] { return client.geometry(overlay) == centred; }))
+        << "the crosshair's window is not back on the centre";
+    EXPECT_EQ(app->settings().settings().offset, QPoint(0, 0));
+    EXPECT_TRUE(harness->settings_on_disk()["offset"].isArray());
+    EXPECT_EQ(harness->settings_on_disk()["offset"].toArray(), (QJsonArray{0, 0}));
 }
 
 TEST_F(TrayOnX11, HidingTheControlWindowClosesTheSettingsWindowWithIt) {
