@@ -12,6 +12,7 @@
 #include "platform/input_watch.h"
 #include "platform/latency_trace.h"
 #include "platform/window_effects.h"
+#include "settings/folder_section.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
 #include "slots/bind_table.h"
@@ -122,6 +123,7 @@ void CrosshairApp::open_settings() {
              .capture_unavailable = [this] { return capture_hiding_unavailable(); },
              .tray_available = tray_ != nullptr});
         add_games_section(*settings_window_);
+        settings_window_->add_section(make_folder_section(files_dir_shown(), services_.files_note));
         place_top_level(*settings_window_, &root_, keep_clear_area());
     }
     settings_window_->show();
