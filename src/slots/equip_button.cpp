@@ -45,18 +45,20 @@ void EquipButton::set_equipped(bool on) {
 }
 
 QString EquipButton::picture_tooltip() const {
-    QString html = QStringLiteral("<p style=\"white-space:pre\">%1%2</p>")
-                       .arg(text().toHtmlEscaped(),
-                            equipped_ ? QStringLiteral(" (equipped)") : QString());
+    const QString caption =
+        text().toHtmlEscaped() + (equipped_ ? QStringLiteral(" (equipped)") : QString());
     const QImage picture = picture_ ? picture_() : QImage();
     if (picture.isNull())
-        return html + QStringLiteral("<p>Empty: equipping it opens the studio.</p>");
+        return QStringLiteral("<p style=\"white-space:pre\">%1<br>Empty: equipping it opens the "
+                              "studio.</p>")
+            .arg(caption);
     // The crosshair is drawn in the screen's own pixels: the picture takes as many here.
     const qreal scale = devicePixelRatioF();
-    return html + QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%3\">")
-                      .arg(QString::fromLatin1(png_of(picture).toBase64()))
-                      .arg(picture.width() / scale)
-                      .arg(picture.height() / scale);
+    return QStringLiteral("<p style=\"white-space:pre\">%1<br><img src=\"data:image/png;base64,%2\" "
+                          "width=\"%3\" height=\"%4\"></p>")
+        .arg(caption, QString::fromLatin1(png_of(picture).toBase64()))
+        .arg(picture.width() / scale)
+        .arg(picture.height() / scale);
 }
 
 bool EquipButton::event(QEvent* event) {
