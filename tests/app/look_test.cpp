@@ -5,8 +5,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QStyleOptionComboBox>
+#include <QToolTip>
 #include <map>
 #include <ostream>
 #include <string>
@@ -255,6 +257,37 @@ TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
     EXPECT_EQ(long_word.font.pixelSize(), 8);
     EXPECT_TRUE(long_word.text.contains(QChar(0x2026))) << long_word.text.toStdString();
     EXPECT_LE(QFontMetrics(long_word.font).horizontalAdvance(long_word.text), field.width());
+}
+
+// The gear's tooltip is dark, also where the platform gives tooltips a light palette of its
+// own (Windows, many desktops) before the theme is applied.
+TEST(TooltipLook, TheGearsTooltipIsDarkOverALightPlatformPalette) {
+    QPalette light;
+    light.setColor(QPalette::ToolTipBase, QColor("#ffffdc"));
+    light.setColor(QPalette::ToolTipText, Qt::black);
+    light.setColor(QPalette::Window, QColor("#ffffdc"));
+    light.setColor(QPalette::WindowText, Qt::black);
+    QToolTip::setPalette(light);
+    apply_dark_theme(*qApp);
+    AppHarness h;
+    QPushButton* gear = h.app->control_window().settings_button();
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), gear->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(gear, &hover);
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(tip)->text(), "Settings");
+    EXPECT_EQ(tip->palette().color(QPalette::ToolTipBase), QColor(theme::tooltip_fill));
+    EXPECT_EQ(tip->palette().color(QPalette::ToolTipText), QColor(theme::text));
+    // As painted: the fill inside the border, and the text's brightest pixel.
+    const QImage face = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = face.devicePixelRatio();
+    EXPECT_TRUE(near(face.pixelColor(QPoint(3, 3) * scale), QColor(theme::tooltip_fill), 8))
+        << face.pixelColor(QPoint(3, 3) * scale).name().toStdString();
+    EXPECT_TRUE(near(brightest(*tip), QColor(theme::text), 40))
+        << brightest(*tip).name().toStdString();
+    QToolTip::hideText();
 }
 
 }  // namespace
