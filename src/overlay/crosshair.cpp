@@ -115,8 +115,8 @@ QImage Crosshair::picture_of(int slot) const {
     const QImage* photo = sources_.photo(slot);
     const bool custom = sources_.custom(slot);
     if (custom && !photo) return {};
-    return keyed_out(render_slot(custom ? custom_size : normal_size, slot, sources_.colour(),
-                                 photo, sources_.outline()));
+    return keyed_out(render_slot(custom ? custom_size : normal_size, slot, sources_.colour(), photo,
+                                 sources_.outline()));
 }
 
 void Crosshair::publish_quick_slots() {

@@ -31,8 +31,7 @@ QByteArray png_of(const QImage& image) {
 
 QString equipped_description() { return QStringLiteral("Equipped: the crosshair shows this slot"); }
 
-EquipButton::EquipButton(const QString& caption, std::function<QImage()> picture,
-                         QWidget* parent)
+EquipButton::EquipButton(const QString& caption, std::function<QImage()> picture, QWidget* parent)
     : QPushButton(caption, parent), picture_(std::move(picture)) {
     setStyleSheet(look(false));
 }
@@ -49,13 +48,15 @@ QString EquipButton::picture_tooltip() const {
         text().toHtmlEscaped() + (equipped_ ? QStringLiteral(" (equipped)") : QString());
     const QImage picture = picture_ ? picture_() : QImage();
     if (picture.isNull())
-        return QStringLiteral("<p style=\"white-space:pre\">%1<br>Empty: equipping it opens the "
-                              "studio.</p>")
+        return QStringLiteral(
+                   "<p style=\"white-space:pre\">%1<br>Empty: equipping it opens the "
+                   "studio.</p>")
             .arg(caption);
     // The crosshair is drawn in the screen's own pixels: the picture takes as many here.
     const qreal scale = devicePixelRatioF();
-    return QStringLiteral("<p style=\"white-space:pre\">%1<br><img src=\"data:image/png;base64,%2\" "
-                          "width=\"%3\" height=\"%4\"></p>")
+    return QStringLiteral(
+               "<p style=\"white-space:pre\">%1<br><img src=\"data:image/png;base64,%2\" "
+               "width=\"%3\" height=\"%4\"></p>")
         .arg(caption, QString::fromLatin1(png_of(picture).toBase64()))
         .arg(picture.width() / scale)
         .arg(picture.height() / scale);

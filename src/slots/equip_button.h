@@ -14,8 +14,7 @@ public:
     /// picture gives the slot as the crosshair would show it, null for nothing to show. It is
     /// asked each time the tooltip shows, so that the tooltip follows the colour, the outline
     /// and the studio.
-    EquipButton(const QString& caption, std::function<QImage()> picture,
-                QWidget* parent = nullptr);
+    EquipButton(const QString& caption, std::function<QImage()> picture, QWidget* parent = nullptr);
 
     /// Marks the button as the one of the slot on screen, or takes the mark away. The button
     /// keeps its size and caption: nothing in the row moves.

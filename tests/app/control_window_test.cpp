@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "app/help_window.h"
-#include "settings/folder_section.h"
 #include "app_harness.h"
+#include "settings/folder_section.h"
 #include "settings/settings_window.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"

@@ -212,7 +212,9 @@ TEST_P(EquipTooltip, ShowsTheSlotAsTheCrosshairDrawsItAtItsSize) {
 INSTANTIATE_TEST_SUITE_P(Slots, EquipTooltip,
                          testing::Values(TooltipCase{1, 50}, TooltipCase{4, 50},
                                          TooltipCase{6, 200}, TooltipCase{7, 0}),
-                         [](const auto& info) { return "slot_" + std::to_string(info.param.slot); });
+                         [](const auto& info) {
+                             return "slot_" + std::to_string(info.param.slot);
+                         });
 
 // Asked when it shows: a new colour is in the next tooltip.
 TEST(EquipTooltip, FollowsTheGlobalColour) {

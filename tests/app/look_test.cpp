@@ -239,8 +239,8 @@ TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
         // The painted face: no text pixel on the border or the two pixels of air inside it.
         const QImage img = b.grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < img.height(); ++y)
-            for (int x : {0, 1, 2, 3, img.width() - 4, img.width() - 3, img.width() - 2,
-                          img.width() - 1})
+            for (int x :
+                 {0, 1, 2, 3, img.width() - 4, img.width() - 3, img.width() - 2, img.width() - 1})
                 EXPECT_FALSE(near(QColor(img.pixel(x, y)), QColor(theme::text), 80))
                     << caption.toStdString() << " touches the border at " << x << "," << y;
     }

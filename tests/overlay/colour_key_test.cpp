@@ -28,7 +28,8 @@ TEST(KeyedOut, ExactBlackBecomesTransparentAndEveryOtherPixelOpaque) {
     EXPECT_EQ(out.pixel(4, 0), qRgba(0, 0, 1, 255));
     // The same pixels as the region the window shows.
     const QRegion shown = colour_key_region(frame);
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(qAlpha(out.pixel(x, 0)) == 255, shown.contains(QPoint(x, 0)));
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(qAlpha(out.pixel(x, 0)) == 255, shown.contains(QPoint(x, 0)));
 }
 
 TEST(ColourKeyRegion, AnAllBlackFrameShowsNothing) {

@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
@@ -26,8 +26,8 @@
 #include "app/crosshair_app.h"
 #include "platform/window_effects.h"
 #include "queued_pictures.h"
-#include "slots/equip_button.h"
 #include "settings/settings_window.h"
+#include "slots/equip_button.h"
 #include "studio/studio_window.h"
 #include "ui/dialogs.h"
 #include "ui/real_slider.h"
@@ -152,9 +152,9 @@ int main(int argc, char** argv) {
         QTimer::singleShot(1200, button, [button, &root, &crosshair] {
             crosshair.control_window().slot_list()->ensureWidgetVisible(
                 crosshair.control_window().rows().at(6));
-            QToolTip::showText(QPoint(root.frameGeometry().right() + 8,
-                                      button->mapToGlobal(QPoint()).y() - 260),
-                               button->picture_tooltip(), button);
+            QToolTip::showText(
+                QPoint(root.frameGeometry().right() + 8, button->mapToGlobal(QPoint()).y() - 260),
+                button->picture_tooltip(), button);
         });
     } else if (!control_only) {
         crosshair.open_crosshair_studio(6);
