@@ -22,8 +22,8 @@ namespace trelvo {
 
 class BindButton;
 class BindTable;
-class EquipButton;
 class Crosshair;
+class EquipButton;
 class InputNoticeBar;
 class OptionMenu;
 class ProfileSession;

@@ -200,7 +200,7 @@ TEST(SlotList, AnAddedRowIsScrolledIntoView) {
             SCOPED_TRACE(pass ? "after the events" : "at once");
             const QRect in_view(row->mapTo(list->viewport(), QPoint()), row->size());
             EXPECT_TRUE(row->isVisible());
-            EXPECT_EQ(row->height(), before.begin()->second->height());
+            EXPECT_EQ(row->size(), std::prev(before.end())->second->size());
             EXPECT_GT(row->y(), std::prev(before.end())->second->y());
             EXPECT_TRUE(list->viewport()->rect().contains(in_view))
                 << in_view.y() << " of " << list->viewport()->height();
