@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     if (!folders.note.isEmpty()) {
         files_note = folders.note + QStringLiteral("; your profiles and settings are kept here.");
         files_note[0] = files_note[0].toUpper();
-        // A copy moved to the per-user folder says so at the first start there; the help
-        // window says it every time.
+        // A copy moved to the per-user folder says so at the first start there; the
+        // "Settings" window says it every time.
         if (!folders.moved || folders.announce)
             tell(folders.note + QStringLiteral("; keeping profiles and settings in ") + shown);
     }

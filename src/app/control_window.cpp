@@ -18,6 +18,7 @@
 #include "profiles/profile_session.h"
 #include "slots/bind_button.h"
 #include "slots/bind_table.h"
+#include "slots/equip_button.h"
 #include "slots/slot_rules.h"
 #include "ui/option_menu.h"
 #include "ui/switch_button.h"
@@ -134,6 +135,8 @@ void ControlWindow::build(ProfileSession& session, Crosshair& crosshair, BindTab
         }
     });
     connect(&crosshair, &Crosshair::moving_changed, this, [this](bool on) { show_move_mode(on); });
+    connect(&crosshair, &Crosshair::slot_changed, this,
+            [this](int slot) { show_equipped(SlotNumber(slot)); });
 }
 
 void ControlWindow::detach() {
@@ -142,6 +145,7 @@ void ControlWindow::detach() {
     rows_pending_from_ = 0;
     for (auto& [slot, frame] : rows_) delete frame;
     rows_.clear();
+    equip_buttons_.clear();
     bind_buttons_.clear();
     commands_ = {};
     session_ = nullptr;
@@ -333,6 +337,7 @@ void ControlWindow::rebuild_rows() {
     if (!slot_list_layout_) return;
     for (auto& [slot, frame] : rows_) delete frame;
     rows_.clear();
+    equip_buttons_.clear();
     bind_buttons_.clear();
     ++row_rebuild_;
     build_rows_from(0);
@@ -363,7 +368,10 @@ void ControlWindow::add_row(SlotNumber slot) {
     const auto& keybinds = session_->live().keybinds;
     const QString caption =
         binds_->with_keybinds([&] { return bind_caption(keybinds.find(slot)); });
-    SlotRow row = build_slot_row(slot_list_->widget(), slot, caption, commands_.row);
+    SlotRow row = build_slot_row(slot_list_->widget(), slot, caption, commands_.row, [this, slot] {
+        return crosshair_ ? crosshair_->picture_of(slot) : QImage();
+    });
+    row.equip_button->set_equipped(crosshair_->current_slot() == slot);
     row.bind_button->set_note(
         binds_->with_keybinds([&] { return bind_tooltip(keybinds.find(slot)); }));
     // Rows go above the stretch that keeps them at the top of the list.
@@ -372,7 +380,26 @@ void ControlWindow::add_row(SlotNumber slot) {
     // screen is one that deletion can reach.
     if (auto old = rows_.find(slot); old != rows_.end()) delete old->second;
     rows_[slot] = row.frame;
+    equip_buttons_[slot] = row.equip_button;
     bind_buttons_[slot] = row.bind_button;
+}
+
+void ControlWindow::append_row(SlotNumber slot) {
+    add_row(slot);
+    // Built now: no later batch builds it again.
+    rows_pending_from_ = session_->live().active_slots.size();
+    reveal_row(slot);
+}
+
+void ControlWindow::reveal_row(SlotNumber slot) {
+    const auto it = rows_.find(slot);
+    if (it == rows_.end()) return;
+    // A row just added is shown, and so laid out, only by a call its insertion posted, and
+    // the list grows to hold it on a later event: both are done here, so that its place is
+    // known. (The scroll area gives the list its width again as it is resized.)
+    it->second->show();
+    slot_list_->widget()->adjustSize();
+    slot_list_->ensureWidgetVisible(it->second, 0, 4);
 }
 
 void ControlWindow::remove_row(SlotNumber slot) {
@@ -380,7 +407,12 @@ void ControlWindow::remove_row(SlotNumber slot) {
         delete it->second;
         rows_.erase(it);
     }
+    equip_buttons_.erase(slot);
     bind_buttons_.erase(slot);
+}
+
+void ControlWindow::show_equipped(SlotNumber slot) {
+    for (auto& [s, button] : equip_buttons_) button->set_equipped(s == slot);
 }
 
 void ControlWindow::update_add_button() {

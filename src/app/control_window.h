@@ -23,6 +23,7 @@ namespace trelvo {
 class BindButton;
 class BindTable;
 class Crosshair;
+class EquipButton;
 class InputNoticeBar;
 class OptionMenu;
 class ProfileSession;
@@ -77,8 +78,9 @@ public:
     /// profile menu's context menu holds; the tray shows the same actions.
     QList<QAction*> profile_actions() const;
     QMenu* profile_actions_menu() const { return profile_actions_menu_; }
-    /// The rows on screen, by slot, and their bind buttons.
+    /// The rows on screen, by slot, and their equip and bind buttons.
     const std::map<SlotNumber, QFrame*>& rows() const { return rows_; }
+    const std::map<SlotNumber, EquipButton*>& equip_buttons() const { return equip_buttons_; }
     const std::map<SlotNumber, BindButton*>& bind_buttons() const { return bind_buttons_; }
 
     /// The session's names, with the current one shown.
@@ -89,6 +91,9 @@ public:
     void finish_rows();
     /// Appends slot's row; a row it had before is replaced.
     void add_row(SlotNumber slot);
+    /// The row of a slot just added at the end of the list, once every earlier row is built,
+    /// scrolled into view.
+    void append_row(SlotNumber slot);
     void remove_row(SlotNumber slot);
     void update_add_button();
     /// slot's bind button waits for a key.
@@ -115,7 +120,11 @@ private:
     /// "Delete Profile" only while another profile remains.
     void update_profile_actions();
     void show_move_mode(bool on);
+    /// Marks the equip button of the slot the crosshair shows, and no other.
+    void show_equipped(SlotNumber slot);
     void build_rows_from(std::size_t first);
+    /// Scrolls the list until slot's row is in view.
+    void reveal_row(SlotNumber slot);
 
     ProfileSession* session_ = nullptr;
     Crosshair* crosshair_ = nullptr;
@@ -143,6 +152,7 @@ private:
     bool asking_ = false;
 
     std::map<SlotNumber, QFrame*> rows_;
+    std::map<SlotNumber, EquipButton*> equip_buttons_;
     std::map<SlotNumber, BindButton*> bind_buttons_;
     /// Rows of the active slots from this index on are still to be built; a later rebuild
     /// drops the batches of an earlier one.

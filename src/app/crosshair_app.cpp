@@ -230,7 +230,7 @@ void CrosshairApp::pick_profile(const QString& name) {
 }
 
 void CrosshairApp::show_help() {
-    help_window_ = make_help_window(&root_, files_dir_shown(), services_.files_note);
+    help_window_ = make_help_window(&root_);
     place_top_level(*help_window_, &root_, keep_clear_area());
     help_window_->show();
 }

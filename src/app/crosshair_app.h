@@ -57,7 +57,8 @@ struct AppServices {
     /// app_dir as the player reads it, where app_dir is a name the system gave for a folder
     /// whose own name is not text; empty when app_dir itself is.
     QString app_dir_shown;
-    /// What the help window says beside the folder (why the files are there, or not saved).
+    /// What the "Settings" window says beside the folder (why the files are there, or not
+    /// saved).
     QString files_note;
 };
 

@@ -1,8 +1,6 @@
 #include "app/help_window.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,6 +11,7 @@
 namespace trelvo {
 namespace {
 constexpr int help_width = 400;
+constexpr int help_height = 260;
 }  // namespace
 
 QStringList help_lines() {
@@ -30,9 +29,7 @@ QStringList help_lines() {
     };
 }
 
-QString files_folder_caption() { return QStringLiteral("Your profiles and settings are kept in:"); }
-
-QWidget* make_help_window(QWidget* parent, const QString& files_dir, const QString& files_note) {
+QWidget* make_help_window(QWidget* parent) {
     auto* help = new QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint);
     help->setAttribute(Qt::WA_DeleteOnClose);
     help->setWindowTitle(QStringLiteral("Help"));
@@ -59,36 +56,6 @@ QWidget* make_help_window(QWidget* parent, const QString& files_dir, const QStri
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addSpacing(5);
 
-    // Under the text and as wide. A folder name has no spaces to wrap at; a long one loses
-    // its middle, where the folders between the home and the program's own lie, and the
-    // tooltip has it whole.
-    const QString folder = QDir::toNativeSeparators(files_dir);
-    auto* where = new QLabel;
-    where->setObjectName(QStringLiteral("help_folder"));
-    where->setFont(arial(12));
-    where->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    where->setContentsMargins(20, 0, 20, 0);
-    const int width = std::min(text->sizeHint().width(), help_width);
-    where->setText(files_folder_caption() + QLatin1Char('\n') +
-                   QFontMetrics(where->font()).elidedText(folder, Qt::ElideMiddle, width - 40));
-    where->setToolTip(folder);
-    where->setAccessibleName(files_folder_caption() + QLatin1Char(' ') + folder);
-    where->setFixedWidth(width);
-    column->addSpacing(5);
-    column->addWidget(where, 0, Qt::AlignHCenter);
-    if (!files_note.isEmpty()) {
-        auto* note = new QLabel(files_note);
-        note->setObjectName(QStringLiteral("help_files_note"));
-        note->setFont(arial(10));
-        note->setStyleSheet(QStringLiteral("color: #ffaa00;"));
-        note->setWordWrap(true);
-        note->setContentsMargins(20, 0, 20, 0);
-        note->setFixedWidth(width);
-        note->setFixedHeight(note->heightForWidth(width));
-        column->addSpacing(5);
-        column->addWidget(note, 0, Qt::AlignHCenter);
-    }
-
     auto* ok = new QPushButton(QStringLiteral("Got it!"));
     ok->setFixedSize(120, theme::default_widget_height);
     ok->setStyleSheet(button_style({}));
@@ -98,7 +65,7 @@ QWidget* make_help_window(QWidget* parent, const QString& files_dir, const QStri
     column->addSpacing(15);
     column->addStretch(1);
     // 260 pixels high as laid out, taller only when the fonts at hand need more.
-    help->setFixedSize(help_width, std::max(260, column->sizeHint().height()));
+    help->setFixedSize(help_width, std::max(help_height, column->sizeHint().height()));
     return help;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/input_watch.h"
 #include "platform/latency_trace.h"
 #include "platform/window_effects.h"
+#include "settings/folder_section.h"
 #include "settings/settings_file.h"
 #include "settings/settings_window.h"
 #include "slots/bind_table.h"
@@ -123,6 +124,7 @@ void CrosshairApp::open_settings() {
              .tray_available = tray_ != nullptr,
              .reset_to_centre = [this] { reset_to_centre(); }});
         add_games_section(*settings_window_);
+        settings_window_->add_section(make_folder_section(files_dir_shown(), services_.files_note));
         place_top_level(*settings_window_, &root_, keep_clear_area());
     }
     settings_window_->show();

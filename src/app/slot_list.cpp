@@ -18,7 +18,7 @@ void CrosshairApp::add_new_slot() {
     // slot gets its row, once.
     root_.finish_rows();
     if (can_add_slot(session_->live())) {
-        root_.add_row(session_->edit_slots([](LiveState& live) { return add_slot(live); }));
+        root_.append_row(session_->edit_slots([](LiveState& live) { return add_slot(live); }));
     }
     return_focus();
 }

@@ -25,4 +25,14 @@ QRegion colour_key_region(const QImage& frame) {
     return region;
 }
 
+QImage keyed_out(const QImage& frame) {
+    QImage out = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = (line[x] & 0xFFFFFFu) == 0 ? 0u : line[x] | 0xFF000000u;
+    }
+    return out;
+}
+
 }  // namespace trelvo

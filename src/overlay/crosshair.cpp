@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <vector>
 
+#include "overlay/colour_key.h"
 #include "overlay/device_pixels.h"
 #include "overlay/overlay_window.h"
 #include "overlay/skins.h"
@@ -104,8 +105,18 @@ void Crosshair::draw() {
 void Crosshair::show_slot(int slot) {
     resize(sources_.custom(slot) ? custom_size : normal_size);
     trace::mark(trace::Point::geometry_set);
+    const bool changed = slot != current_slot_;
     current_slot_ = slot;
     draw();
+    if (changed) Q_EMIT slot_changed(slot);
+}
+
+QImage Crosshair::picture_of(int slot) const {
+    const QImage* photo = sources_.photo(slot);
+    const bool custom = sources_.custom(slot);
+    if (custom && !photo) return {};
+    return keyed_out(render_slot(custom ? custom_size : normal_size, slot, sources_.colour(), photo,
+                                 sources_.outline()));
 }
 
 void Crosshair::publish_quick_slots() {

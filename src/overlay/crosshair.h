@@ -84,6 +84,9 @@ public:
     void draw();
     /// Shows slot at its own side around the same centre.
     void show_slot(int slot);
+    /// slot as the overlay would show it now, at its own side, transparent where the screen
+    /// shows through; null for a custom slot without a picture.
+    QImage picture_of(int slot) const;
     /// Makes the bound slots' frames ready for the hook's thread to show at once, as the
     /// overlay stands now; none while it is hidden.
     void publish_quick_slots();
@@ -94,6 +97,8 @@ public:
 
 Q_SIGNALS:
     void moving_changed(bool on);
+    /// Another slot is current, however it was chosen.
+    void slot_changed(int slot);
 
 private:
     void place();

@@ -7,11 +7,6 @@
 
 namespace trelvo {
 
-namespace {
-// The border and a pixel of air at either side.
-constexpr int side_margin = 3;
-}  // namespace
-
 FittedCaption fit_caption(const QString& caption, const QFont& font, QSize field, int readable,
                           int smallest) {
     QFont f = font;
@@ -69,7 +64,7 @@ void BindButton::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     const FittedCaption face =
-        fit_caption(text(), font(), size() - QSize(2 * side_margin, 2 * side_margin));
+        fit_caption(text(), font(), size() - QSize(2 * caption_margin, 2 * caption_margin));
     option.text = face.text;
     option.fontMetrics = QFontMetrics(face.font);
     QStylePainter painter(this);

@@ -10,6 +10,11 @@
 
 namespace trelvo {
 
+/// The room kept free inside a bind button at each side, round its caption: the 2 px border
+/// and 2 px of air, which a glyph drawn a pixel past its advance (as X11's hinting does at
+/// the edge of "[MOUSE4]") does not cross.
+inline constexpr int caption_margin = 4;
+
 /// The face of a caption in a field of `field` pixels: on one line at the largest pixel size
 /// from the font's own down to `readable` at which it fits; else on two lines, broken at the
 /// space nearest the middle, at the largest size down to `smallest` at which both fit; else on

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "slots/bind_button.h"
+#include "slots/equip_button.h"
 #include "slots/slot_rules.h"
 #include "ui/theme.h"
 
@@ -13,6 +14,7 @@ namespace trelvo {
 namespace {
 
 constexpr int row_button_height = 35;
+constexpr int delete_button_width = 35;
 
 QPushButton* row_button(QWidget* parent, const QString& caption, int width, const QFont& font,
                         const ButtonLook& look) {
@@ -37,7 +39,7 @@ QString bind_button_style() { return button_style(key_button_look()); }
 QString bind_button_listening_style() { return button_style(key_button_listening_look()); }
 
 SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_text,
-                       const SlotRowCommands& commands) {
+                       const SlotRowCommands& commands, std::function<QImage()> picture) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("slot_row"));
     frame->setStyleSheet(
@@ -46,8 +48,10 @@ SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_tex
     row->setContentsMargins(5, 5, 5, 5);
     row->setSpacing(0);
 
-    auto* equip = row_button(frame, slot_caption(slot), 80, arial(12, true),
-                             {.fill = "#0044cc", .hover = "#002288"});
+    auto* equip = new EquipButton(slot_caption(slot), std::move(picture), frame);
+    equip->setFixedSize(80, row_button_height);
+    equip->setFont(arial(12, true));
+    equip->setFocusPolicy(Qt::NoFocus);
     on_click(equip, commands.equip, slot);
     row->addSpacing(5);
     row->addWidget(equip);
@@ -71,14 +75,17 @@ SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_tex
     row->addWidget(bind);
     row->addSpacing(5);
     if (is_custom_slot(slot)) {
-        auto* del = row_button(frame, QStringLiteral("🗑️"), 35, QFont(),
+        auto* del = row_button(frame, QStringLiteral("🗑️"), delete_button_width, QFont(),
                                {.fill = "#880000", .hover = "#aa0000"});
         on_click(del, commands.remove, slot);
         row->addSpacing(5);
         row->addWidget(del);
         row->addSpacing(5);
+    } else {
+        // The delete button's room, so that every row's bind button stands in one column.
+        row->addSpacing(5 + delete_button_width + 5);
     }
-    return {frame, bind};
+    return {frame, equip, bind};
 }
 
 }  // namespace trelvo

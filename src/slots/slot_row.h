@@ -1,6 +1,7 @@
 // The row of one slot in the control window's list.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -12,6 +13,7 @@ class QWidget;
 namespace trelvo {
 
 class BindButton;
+class EquipButton;
 
 /// The row's commands; each is bound to the row's own slot number when the row is built.
 struct SlotRowCommands {
@@ -20,12 +22,15 @@ struct SlotRowCommands {
 
 struct SlotRow {
     QFrame* frame = nullptr;
+    EquipButton* equip_button = nullptr;
     BindButton* bind_button = nullptr;
 };
 
-/// Builds the row of slot inside parent: equip, studio and delete (custom slots), bind.
+/// Builds the row of slot inside parent: equip, studio and delete (custom slots), bind. The
+/// bind buttons of all rows stand in one column. picture gives the slot as the crosshair
+/// would show it, for the equip button's tooltip.
 SlotRow build_slot_row(QWidget* parent, SlotNumber slot, const QString& bind_text,
-                       const SlotRowCommands& commands);
+                       const SlotRowCommands& commands, std::function<QImage()> picture);
 
 /// The bind button's resting look.
 QString bind_button_style();

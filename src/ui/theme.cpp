@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QToolTip>
 
 namespace trelvo {
 
@@ -27,6 +28,15 @@ void apply_dark_theme(QApplication& app) {
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, QColor(theme::disabled_text));
     app.setPalette(p);
+    // Tooltips take their palette from the platform (light on Windows and many desktops), not
+    // from the application's: theirs is set too, so that every tooltip, the gear's and the
+    // rich ones included, is dark wherever the style sheet below does not reach.
+    QPalette tips = p;
+    tips.setColor(QPalette::ToolTipBase, QColor(theme::tooltip_fill));
+    tips.setColor(QPalette::ToolTipText, text);
+    tips.setColor(QPalette::Window, QColor(theme::tooltip_fill));
+    tips.setColor(QPalette::WindowText, text);
+    QToolTip::setPalette(tips);
     app.setFont(arial(13));
     // Default looks for widgets the layout gives no colours: option menus and scroll bars.
     app.setStyleSheet(
@@ -44,8 +54,8 @@ void apply_dark_theme(QApplication& app) {
             "QScrollBar::handle:vertical:hover { background: #696969; }"
             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
-            "QToolTip { color: %3; background: #2b2b2b; border: 1px solid #565b5e; }")
-            .arg(theme::accent, theme::accent_hover, theme::text));
+            "QToolTip { color: %3; background: %4; border: 1px solid #565b5e; }")
+            .arg(theme::accent, theme::accent_hover, theme::text, theme::tooltip_fill));
 }
 
 QFont arial(int pixel_size, bool bold, bool italic) {

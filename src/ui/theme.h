@@ -13,6 +13,8 @@ inline const QString accent = QStringLiteral("#1f6aa5");
 inline const QString accent_hover = QStringLiteral("#144870");
 inline const QString text = QStringLiteral("#dce4ee");
 inline const QString disabled_text = QStringLiteral("#7a7a7a");
+/// The fill of every tooltip.
+inline const QString tooltip_fill = QStringLiteral("#2b2b2b");
 /// The frame round the control that has the keyboard focus.
 inline const QString focus_frame = QStringLiteral("#e8f1ff");
 inline constexpr int default_button_radius = 6;

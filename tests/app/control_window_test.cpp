@@ -13,6 +13,7 @@
 
 #include "app/help_window.h"
 #include "app_harness.h"
+#include "settings/folder_section.h"
 #include "settings/settings_window.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
@@ -122,9 +123,7 @@ TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
     QWidget* help = h.app->help_window();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), "Help");
-    // 260 high as laid out, taller only as far as the folder line needs.
-    EXPECT_EQ(help->width(), 400);
-    EXPECT_GE(help->height(), 260);
+    EXPECT_EQ(help->size(), QSize(400, 260));
     EXPECT_EQ(help->minimumSize(), help->maximumSize());
     EXPECT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QStringList lines = help->findChild<QLabel*>("help_text")->text().split('\n');
@@ -133,11 +132,8 @@ TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
     EXPECT_TRUE(lines[1].isEmpty());
     EXPECT_TRUE(lines[5].isEmpty());
     EXPECT_EQ(lines[9], "This ensures you never have conflicting hotkeys mid-game.");
-    // Then the folder the program keeps its files in, and nothing cut at the window's edges.
-    const auto* folder = help->findChild<QLabel*>("help_folder");
-    ASSERT_NE(folder, nullptr);
-    EXPECT_EQ(folder->text(),
-              files_folder_caption() + '\n' + QDir::toNativeSeparators(h.dir.path()));
+    // The title, the text and the button, and nothing cut at the window's edges.
+    EXPECT_EQ(help->findChildren<QLabel*>().size(), 2);
     for (const QWidget* w : help->findChildren<QWidget*>()) {
         EXPECT_TRUE(help->rect().contains(w->geometry())) << w->objectName().toStdString();
         EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
@@ -158,11 +154,27 @@ TEST(HelpWindow, ShowsTheTextAndBlocksTheControlWindowUntilClosed) {
     EXPECT_EQ(h.app->session().live().active_slots.size(), 7u);
 }
 
-TEST(HelpWindow, ALongFolderLosesItsMiddleAndTheTooltipKeepsItWhole) {
+// The folder of the files, named in the "Settings" window, whole for screen readers.
+TEST(FilesFolder, TheSettingsWindowNamesIt) {
+    AppHarness h;
+    SettingsWindow* window = h.open_settings();
+    ASSERT_NE(window, nullptr);
+    const auto* folder = window->findChild<QLabel*>("files_folder");
+    ASSERT_NE(folder, nullptr);
+    const QString shown = QDir::toNativeSeparators(h.dir.path());
+    EXPECT_EQ(folder->text(), files_folder_caption() + '\n' + shown);
+    EXPECT_EQ(folder->accessibleName(), files_folder_caption() + ' ' + shown);
+    EXPECT_EQ(window->findChild<QLabel*>("files_note"), nullptr) << "the files are where due";
+    EXPECT_TRUE(folder->isVisible());
+    EXPECT_TRUE(window->rect().contains(folder->mapTo(window, folder->rect().bottomRight())));
+    window->close();
+}
+
+TEST(FilesFolder, ALongFolderLosesItsMiddleAndTheTooltipKeepsItWhole) {
     const QString home = QStringLiteral("/home/") + QString(200, QLatin1Char('a'));
     const QString long_folder = home + QStringLiteral("/.config/trelvo");
-    std::unique_ptr<QWidget> help(make_help_window(nullptr, long_folder));
-    const auto* folder = help->findChild<QLabel*>("help_folder");
+    std::unique_ptr<QWidget> section(make_folder_section(long_folder));
+    const auto* folder = section->findChild<QLabel*>("files_folder");
     ASSERT_NE(folder, nullptr);
     const QStringList lines = folder->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
@@ -170,10 +182,10 @@ TEST(HelpWindow, ALongFolderLosesItsMiddleAndTheTooltipKeepsItWhole) {
     EXPECT_TRUE(lines[1].startsWith("/home/aaa")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].endsWith("/.config/trelvo")) << lines[1].toStdString();
     EXPECT_LT(lines[1].size(), long_folder.size());
-    EXPECT_LE(folder->fontMetrics().horizontalAdvance(lines[1]), folder->contentsRect().width());
+    // Within the narrowest the "Settings" window's column is.
+    EXPECT_LE(folder->fontMetrics().horizontalAdvance(lines[1]), 380);
     EXPECT_EQ(folder->toolTip(), long_folder);
     EXPECT_TRUE(folder->accessibleName().endsWith(long_folder));
-    EXPECT_EQ(help->width(), 400);
 }
 
 TEST(SaveAllProfiles, AFirstSaveWritesTheDefaultFileWithoutAsking) {
@@ -314,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkedConfigCase{"dangling", {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A folder the start found unsafe: nothing is written there, each save says why, and the help
-// window says it beside the folder.
+// A folder the start found unsafe: nothing is written there, each save says why, and the
+// "Settings" window says it beside the folder.
 TEST(SaveAllProfiles, AFolderOthersMayWriteInIsNeverWrittenTo) {
     const QString why =
         "Every user of this computer may write in the folder /x, so your "
@@ -331,14 +343,11 @@ TEST(SaveAllProfiles, AFolderOthersMayWriteInIsNeverWrittenTo) {
     EXPECT_TRUE(h.app->settings_window()->status()->text().contains(why))
         << h.app->settings_window()->status()->text().toStdString();
     EXPECT_TRUE(QDir(h.dir.path()).isEmpty());
-    h.app->settings_window()->close();
-
-    h.app->control_window().help_button()->click();
-    ASSERT_NE(h.app->help_window(), nullptr);
-    const auto* note = h.app->help_window()->findChild<QLabel*>("help_files_note");
+    const auto* note = h.app->settings_window()->findChild<QLabel*>("files_note");
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), why);
-    h.app->help_window()->close();
+    EXPECT_TRUE(note->isVisible());
+    h.app->settings_window()->close();
 }
 
 }  // namespace

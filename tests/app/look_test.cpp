@@ -5,8 +5,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QStyleOptionComboBox>
+#include <QToolTip>
 #include <map>
 #include <ostream>
 #include <string>
@@ -198,19 +200,21 @@ TEST_P(LabelLook, IsPaintedInTheColourOfTheLayout) {
 INSTANTIATE_TEST_SUITE_P(Tables, LabelLook, testing::ValuesIn(label_colours));
 
 // A long key name fits its 60 px bind button, smaller or elided, never cut at the border;
-// what a screen reader and the tooltip say is the whole caption.
+// what a screen reader and the tooltip say is the whole caption. The mouse buttons' names,
+// the longest single words a bind shows, keep two pixels of air inside the border too.
 TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
-    LiveState live = live_with({1, 2, 3, 4, 5});
+    LiveState live = live_with({1, 2, 3, 4, 5, 6, 7, 8});
     live.keybinds.set(1, QStringLiteral("num lock"));
     live.keybinds.set(2, QStringLiteral("page down"));
     live.keybinds.set(3, QStringLiteral("right shift"));
     live.keybinds.set(4, QStringLiteral("print screen"));
+    live.keybinds.set(6, QStringLiteral("mouse4"));
+    live.keybinds.set(7, QStringLiteral("mouse3"));
+    live.keybinds.set(8, QStringLiteral("mouse5"));
     AppHarness h(config_of({{"Default", live}}));
-    const std::map<SlotNumber, QString> captions{{1, "[NUM LOCK]"},
-                                                 {2, "[PAGE DOWN]"},
-                                                 {3, "[RIGHT SHIFT]"},
-                                                 {4, "[PRINT SCREEN]"},
-                                                 {5, "[5]"}};
+    const std::map<SlotNumber, QString> captions{
+        {1, "[NUM LOCK]"}, {2, "[PAGE DOWN]"}, {3, "[RIGHT SHIFT]"}, {4, "[PRINT SCREEN]"},
+        {5, "[5]"},        {6, "[MOUSE4]"},    {7, "[MOUSE3]"},      {8, "[MOUSE5]"}};
     for (const auto& [slot, caption] : captions) {
         BindButton& b = *h.app->control_window().bind_buttons().at(slot);
         EXPECT_EQ(b.text(), caption);
@@ -219,20 +223,24 @@ TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), caption);
 
-        const QSize field = b.size() - QSize(6, 6);
+        // The face the button paints.
+        const QSize field = b.size() - QSize(2 * caption_margin, 2 * caption_margin);
         const FittedCaption face = fit_caption(caption, b.font(), field);
+        constexpr int border_and_air = 2 + 2;
         const QStringList lines = face.text.split('\n');
         EXPECT_LE(QFontMetrics(face.font).height() * lines.size(), field.height());
         for (const QString& line : lines)
-            EXPECT_LE(QFontMetrics(face.font).horizontalAdvance(line), field.width())
+            EXPECT_LE(QFontMetrics(face.font).horizontalAdvance(line) + 2 * border_and_air,
+                      b.width())
                 << caption.toStdString();
         // Nothing of the name is lost while it can be shown whole on two lines.
         EXPECT_EQ(lines.join(' '), caption);
         EXPECT_GE(face.font.pixelSize(), 8);
-        // The painted face: no text pixel on the border or the pixel of air inside it.
+        // The painted face: no text pixel on the border or the two pixels of air inside it.
         const QImage img = b.grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < img.height(); ++y)
-            for (int x : {0, 1, 2, img.width() - 3, img.width() - 2, img.width() - 1})
+            for (int x :
+                 {0, 1, 2, 3, img.width() - 4, img.width() - 3, img.width() - 2, img.width() - 1})
                 EXPECT_FALSE(near(QColor(img.pixel(x, y)), QColor(theme::text), 80))
                     << caption.toStdString() << " touches the border at " << x << "," << y;
     }
@@ -249,6 +257,37 @@ TEST(BindButtonLook, LongKeyNamesFitAndAreAnnouncedWhole) {
     EXPECT_EQ(long_word.font.pixelSize(), 8);
     EXPECT_TRUE(long_word.text.contains(QChar(0x2026))) << long_word.text.toStdString();
     EXPECT_LE(QFontMetrics(long_word.font).horizontalAdvance(long_word.text), field.width());
+}
+
+// The gear's tooltip is dark, also where the platform gives tooltips a light palette of its
+// own (Windows, many desktops) before the theme is applied.
+TEST(TooltipLook, TheGearsTooltipIsDarkOverALightPlatformPalette) {
+    QPalette light;
+    light.setColor(QPalette::ToolTipBase, QColor("#ffffdc"));
+    light.setColor(QPalette::ToolTipText, Qt::black);
+    light.setColor(QPalette::Window, QColor("#ffffdc"));
+    light.setColor(QPalette::WindowText, Qt::black);
+    QToolTip::setPalette(light);
+    apply_dark_theme(*qApp);
+    AppHarness h;
+    QPushButton* gear = h.app->control_window().settings_button();
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), gear->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(gear, &hover);
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(tip)->text(), "Settings");
+    EXPECT_EQ(tip->palette().color(QPalette::ToolTipBase), QColor(theme::tooltip_fill));
+    EXPECT_EQ(tip->palette().color(QPalette::ToolTipText), QColor(theme::text));
+    // As painted: the fill inside the border, and the text's brightest pixel.
+    const QImage face = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = face.devicePixelRatio();
+    EXPECT_TRUE(near(face.pixelColor(QPoint(3, 3) * scale), QColor(theme::tooltip_fill), 8))
+        << face.pixelColor(QPoint(3, 3) * scale).name().toStdString();
+    EXPECT_TRUE(near(brightest(*tip), QColor(theme::text), 40))
+        << brightest(*tip).name().toStdString();
+    QToolTip::hideText();
 }
 
 }  // namespace

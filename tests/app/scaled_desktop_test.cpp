@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "app_harness.h"
 #include "overlay/colour_key.h"
+#include "slots/equip_button.h"
 #include "test_profiles.h"
 
 namespace trelvo::test {
@@ -44,6 +46,22 @@ void expect_drawn_one_to_one(const QImage& image, const QImage& frame) {
 
 TEST(ScaledDesktop, TheScreenIsScaledAsTheRunSays) {
     EXPECT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), expected_dpr());
+}
+
+// An equip button's tooltip shows the slot in as many of the screen's pixels as the overlay
+// takes: its picture's side, in the toolkit's units, is the side over the screen's ratio.
+TEST(ScaledDesktop, TheEquipTooltipShowsTheSlotAtTheOverlaysSizeInDevicePixels) {
+    AppHarness h(config_of({{"Default", live_with({1, 6}, {6})}}));
+    static const QRegularExpression size(
+        R"re(base64,[A-Za-z0-9+/=]+" width="([0-9.]+)" height="([0-9.]+)")re");
+    for (const auto& [slot, side] : {std::pair{1, 50}, std::pair{6, 200}}) {
+        SCOPED_TRACE(slot);
+        const QRegularExpressionMatch m =
+            size.match(h.app->control_window().equip_buttons().at(slot)->picture_tooltip());
+        ASSERT_TRUE(m.hasMatch());
+        EXPECT_NEAR(m.captured(1).toDouble() * expected_dpr(), side, 0.01);
+        EXPECT_NEAR(m.captured(2).toDouble() * expected_dpr(), side, 0.01);
+    }
 }
 
 TEST(ScaledDesktop, TheOverlayIsCentredAndSizedInTheScreensPixels) {

@@ -2,7 +2,12 @@
 
 #include <QFrame>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <iterator>
+#include <map>
+#include <set>
 
 #include "app_harness.h"
 #include "test_profiles.h"
@@ -155,6 +160,54 @@ TEST(SlotList, HundredsOfRowsComeInBatchesAndEndUpWholeAndInOrder) {
     EXPECT_EQ(h.app->session().live().active_slots.size(), 249u);
     QTest::qWait(50);
     EXPECT_TRUE(rows_follow_the_list(h));
+}
+
+// Built-in rows keep the delete button's room empty, so that every bind button stands in one
+// column, and the delete buttons at the right edge.
+TEST(SlotList, BindButtonsOfBuiltInAndCustomRowsStandInOneColumn) {
+    AppHarness h(config_of({{"Default", live_with({1, 6, 2, 7, 3})}}));
+    QWidget* list = h.app->control_window().slot_list()->widget();
+    std::set<int> lefts, rights;
+    for (const auto& [slot, bind] : h.app->control_window().bind_buttons()) {
+        const QRect r(bind->mapTo(list, QPoint()), bind->size());
+        lefts.insert(r.left());
+        rights.insert(r.right());
+        const QFrame* row = h.app->control_window().rows().at(slot);
+        if (QPushButton* del = h.row_button(slot, "🗑️")) {
+            EXPECT_EQ(row->width() - del->geometry().right() - 1, 10) << "slot " << slot;
+            EXPECT_GT(del->x(), bind->geometry().right());
+        }
+    }
+    EXPECT_EQ(lefts.size(), 1u);
+    EXPECT_EQ(rights.size(), 1u);
+}
+
+// "+ ADD SLOT" brings the row it adds into the list's view, however long the list is, and
+// builds that row alone: the rows already there stay the same widgets.
+TEST(SlotList, AnAddedRowIsScrolledIntoView) {
+    AppHarness h;
+    QScrollArea* list = h.app->control_window().slot_list();
+    for (int i = 0; i < 9; ++i) {
+        const std::map<SlotNumber, QFrame*> before = h.app->control_window().rows();
+        h.app->control_window().add_slot_button()->click();
+        const SlotNumber added = h.app->session().live().active_slots.back();
+        SCOPED_TRACE(added);
+        for (const auto& [slot, frame] : before)
+            EXPECT_EQ(h.app->control_window().rows().at(slot), frame) << "slot " << slot;
+        const QFrame* row = h.app->control_window().rows().at(added);
+        // At once, and as the window shows it once the events are done.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass ? "after the events" : "at once");
+            const QRect in_view(row->mapTo(list->viewport(), QPoint()), row->size());
+            EXPECT_TRUE(row->isVisible());
+            EXPECT_EQ(row->size(), std::prev(before.end())->second->size());
+            EXPECT_GT(row->y(), std::prev(before.end())->second->y());
+            EXPECT_TRUE(list->viewport()->rect().contains(in_view))
+                << in_view.y() << " of " << list->viewport()->height();
+            QTest::qWait(20);
+        }
+    }
+    EXPECT_GT(list->verticalScrollBar()->value(), 0) << "the list never had to scroll";
 }
 
 // The program ends before its window: batches still due and the window's controls must not

@@ -6,8 +6,8 @@ through XTest (tests/soak/desktop.py).
 
 Two starts:
 - a fresh home: the program makes ~/.config/trelvo (mode 0700) at start, "SAVE ALL PROFILES"
-  writes trelvo_config.json there, the help window names that folder, and the window icon
-  comes from the share folder (the working directory holds none);
+  writes trelvo_config.json there, the "Settings" window names that folder, and the window
+  icon comes from the share folder (the working directory holds none);
 - a home whose ~/.config is a file: the program says on stderr that the folder cannot be
   made, still starts, and a save reports its failure.
 
@@ -27,7 +27,7 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 CONTROL = "Trelvo Crosshair"
 SAVE = "💾 SAVE ALL PROFILES"
-HELP = "ℹ️ How Keybinds Work"
+SETTINGS = "⚙ Settings"
 FOLDER_CAPTION = "Your profiles and settings are kept in:"
 
 
@@ -121,16 +121,18 @@ def fresh_home(exe, home, cwd, desk):
         check(data.get("current_profile") in data.get("profiles", {}),
               "the save wrote the profiles to ~/.config/trelvo/trelvo_config.json")
 
-        p.click(p.button(HELP, p.control))
-        help_window = p.window("Help")
-        check(help_window is not None, "the help window opened")
-        label = find(help_window, lambda a: role(a) == "label" and
-                     name(a).startswith(FOLDER_CAPTION), "the help window's folder line")
+        p.click(p.button(SETTINGS, p.control))
+        settings = p.window("Settings")
+        check(settings is not None, "the Settings window opened")
+        label = find(settings, lambda a: role(a) == "label" and
+                     name(a).startswith(FOLDER_CAPTION), "the Settings window's folder line")
         check(name(label) == f"{FOLDER_CAPTION} {folder}",
-              f"the help window names the folder in use: {name(label)!r}")
-        p.click(p.button("Got it!", help_window))
-        wait_for(lambda: not any(name(t) == "Help" and showing(t) for t in top_levels(p.app)),
-                 20, 0.1, "the help window to close")
+              f"the Settings window names the folder in use: {name(label)!r}")
+        p.desk.close_window(wait_for(lambda: p.desk.window_titled("Settings"), 10, 0.1,
+                                     "the Settings window on the X server"))
+        wait_for(lambda: not any(name(t) == "Settings" and showing(t)
+                                 for t in top_levels(p.app)),
+                 20, 0.1, "the Settings window to close")
 
         window = desk.window_titled(CONTROL)
         icon = window.get_full_property(desk.atom("_NET_WM_ICON"), 0) if window else None

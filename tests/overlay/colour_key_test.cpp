@@ -13,6 +13,25 @@ QImage black_frame(int side) {
     return frame;
 }
 
+// What the overlay shows of a frame: exactly the pixels the colour key keeps, opaque.
+TEST(KeyedOut, ExactBlackBecomesTransparentAndEveryOtherPixelOpaque) {
+    QImage frame(5, 1, QImage::Format_ARGB32);
+    const QRgb pixels[] = {qRgba(0, 0, 0, 255), qRgba(1, 1, 1, 255), qRgba(0, 0, 0, 0),
+                           qRgba(200, 10, 0, 128), qRgba(0, 0, 1, 255)};
+    for (int x = 0; x < 5; ++x) frame.setPixel(x, 0, pixels[x]);
+    const QImage out = keyed_out(frame);
+    ASSERT_EQ(out.size(), frame.size());
+    EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+    EXPECT_EQ(out.pixel(1, 0), qRgba(1, 1, 1, 255));
+    EXPECT_EQ(qAlpha(out.pixel(2, 0)), 0);
+    EXPECT_EQ(out.pixel(3, 0), qRgba(200, 10, 0, 255));
+    EXPECT_EQ(out.pixel(4, 0), qRgba(0, 0, 1, 255));
+    // The same pixels as the region the window shows.
+    const QRegion shown = colour_key_region(frame);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(qAlpha(out.pixel(x, 0)) == 255, shown.contains(QPoint(x, 0)));
+}
+
 TEST(ColourKeyRegion, AnAllBlackFrameShowsNothing) {
     EXPECT_TRUE(colour_key_region(black_frame(50)).isEmpty());
 }

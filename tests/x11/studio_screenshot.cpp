@@ -2,18 +2,21 @@
 // long key names bound in the control window, each window where the program places it, and
 // writes what the X screen shows to a PNG file.
 //
-//   studio_screenshot OUT.png [--control-only | --code CODE | --settings]
+//   studio_screenshot OUT.png [--control-only | --code CODE | --settings | --equipped]
 //
 // With --control-only the studio stays closed, to show the control window itself; with --code
 // the studio holds the crosshair pasted from CODE alone, saved into slot 6 and shown; with
 // --settings the "Settings" window is open instead, a key button focused and a menu's tooltip
-// shown.
+// shown; with --equipped custom slot 6 holds a picture and is equipped, side buttons are
+// bound, and its equip button's tooltip is shown.
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
@@ -24,6 +27,7 @@
 #include "platform/window_effects.h"
 #include "queued_pictures.h"
 #include "settings/settings_window.h"
+#include "slots/equip_button.h"
 #include "studio/studio_window.h"
 #include "ui/dialogs.h"
 #include "ui/real_slider.h"
@@ -45,6 +49,25 @@ QImage ring_picture() {
     return img;
 }
 
+// A custom crosshair of 200 × 200: a cyan ring with a dot, as the studio would save one.
+QByteArray custom_slot_png() {
+    QImage img(200, 200, QImage::Format_RGBA8888);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 220, 255), 4));
+    p.drawEllipse(QPointF(100, 100), 30, 30);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 60, 60));
+    p.drawEllipse(QPointF(100, 100), 4, 4);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return png.toBase64();
+}
+
 void move(trelvo::StudioWindow& s, trelvo::LayerProp prop, double to) {
     trelvo::RealSlider* slider = s.slider(prop);
     slider->setValue(slider->position_of(to));
@@ -56,8 +79,10 @@ int main(int argc, char** argv) {
     const bool control_only = argc == 3 && QByteArray(argv[2]) == "--control-only";
     const bool code = argc == 4 && QByteArray(argv[2]) == "--code";
     const bool settings = argc == 3 && QByteArray(argv[2]) == "--settings";
-    if (argc != 2 && !control_only && !code && !settings) {
-        std::fprintf(stderr, "usage: %s OUT.png [--control-only | --code CODE | --settings]\n",
+    const bool equipped = argc == 3 && QByteArray(argv[2]) == "--equipped";
+    if (argc != 2 && !control_only && !code && !settings && !equipped) {
+        std::fprintf(stderr,
+                     "usage: %s OUT.png [--control-only | --code CODE | --settings | --equipped]\n",
                      argv[0]);
         return 2;
     }
@@ -68,12 +93,17 @@ int main(int argc, char** argv) {
     const QString picture = dir.filePath("ring.png");
     ring_picture().save(picture);
     QFile config(dir.filePath("trelvo_config.json"));
-    if (!config.open(QIODevice::WriteOnly) ||
-        config.write(R"({"current_profile": "Default", "profiles": {"Default": {)"
-                     R"("active_slots": [1, 2, 3, 4, 5, 6, 7], "keybinds": {"1": "num lock", )"
-                     R"("2": "page down", "3": "right shift", "4": "scroll lock", "5": "5", )"
-                     R"("6": "caps lock"}, "color": "#00FF00", "images": {}}}})") < 0)
-        return 1;
+    const QByteArray profile =
+        equipped ? R"({"current_profile": "Default", "profiles": {"Default": {)"
+                   R"("active_slots": [1, 2, 3, 4, 5, 6, 7], "keybinds": {"1": "1", "2": "2", )"
+                   R"("3": "3", "4": "4", "5": "5", "6": "mouse4", "7": "mouse5"}, )"
+                   R"("color": "#00FF00", "images": {"6": ")" +
+                       custom_slot_png() + R"("}}}})"
+                 : R"({"current_profile": "Default", "profiles": {"Default": {)"
+                   R"("active_slots": [1, 2, 3, 4, 5, 6, 7], "keybinds": {"1": "num lock", )"
+                   R"("2": "page down", "3": "right shift", "4": "scroll lock", "5": "5", )"
+                   R"("6": "caps lock"}, "color": "#00FF00", "images": {}}}})";
+    if (!config.open(QIODevice::WriteOnly) || config.write(profile) < 0) return 1;
     config.close();
     if (settings) {
         QFile file(dir.filePath("trelvo_settings.json"));
@@ -114,6 +144,18 @@ int main(int argc, char** argv) {
             if (studio->layers().empty()) return 1;
             if (pass == 0) studio->apply_studio_edits();
         }
+    } else if (equipped) {
+        crosshair.change_skin(6);
+        trelvo::EquipButton* button = crosshair.control_window().equip_buttons().at(6);
+        // Once the window is on the screen and placed: the row in view, and the tooltip right
+        // of the window and above the crosshair, where it covers neither.
+        QTimer::singleShot(1200, button, [button, &root, &crosshair] {
+            crosshair.control_window().slot_list()->ensureWidgetVisible(
+                crosshair.control_window().rows().at(6));
+            QToolTip::showText(
+                QPoint(root.frameGeometry().right() + 8, button->mapToGlobal(QPoint()).y() - 260),
+                button->picture_tooltip(), button);
+        });
     } else if (!control_only) {
         crosshair.open_crosshair_studio(6);
         auto* studio = root.findChild<trelvo::StudioWindow*>();
