@@ -49,8 +49,11 @@ layer() {
     layers+=("$(printf '%-12s %5d s  %s' "$name" $((SECONDS - start)) "$result")")
 }
 
+# Line tables only, as the tests' own objects have: a backtrace still names file and line, and
+# the program's objects compile a fifth faster.
 build_main() {
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON &&
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" &&
         cmake --build "$build" -j"$(nproc)"
 }
 layer build build_main
