@@ -74,9 +74,11 @@ int main(int argc, char** argv) {
 
     trelvo::ControlWindow root;
     QObject::connect(&root, &trelvo::ControlWindow::closed, &app, &QApplication::quit);
-    // Asked to end, the program takes the same path as when the window is closed by hand.
-    trelvo::on_shutdown_request(root, [&root] { root.close(); });
-    // A second start brings the window up, also from the tray; a take-over ends this copy.
+    // Asked to end (a logout, say), the program takes the same path as when the window is
+    // closed by hand, but asks nothing: no one may be there to answer.
+    trelvo::on_shutdown_request(root, [&root] { root.end(); });
+    // A second start brings the window up, also from the tray; a take-over ends this copy as
+    // a close by hand does, asking first about profiles not saved (the player started it).
     if (instance.lock)
         instance.lock->listen(
             root, {.show =

@@ -1,4 +1,5 @@
-// The save button: the player's questions about the file in place, then the session's save.
+// The save button: the player's questions about the file in place, then the session's save;
+// and the question about unsaved profiles before the program ends.
 #include <QDir>
 #include <QFileInfo>
 
@@ -55,6 +56,22 @@ bool CrosshairApp::save_all_profiles() {
     if (std::optional<QString> failure = session_->save()) return failed(*failure);
     root_.show_saved();
     return true;
+}
+
+bool CrosshairApp::may_end() {
+    if (!session_->has_unsaved_changes()) return true;
+    switch (dialogs().ask_save(
+        &root_, {.title = QStringLiteral("Unsaved Changes"),
+                 .text = QStringLiteral("Your profiles have changes that are not saved."),
+                 .save = QStringLiteral("Save"),
+                 .discard = QStringLiteral("Quit Without Saving"),
+                 .cancel = QStringLiteral("Cancel")})) {
+        // A save refused at its overwrite question, or failed, ends nothing.
+        case SaveAnswer::save: return save_all_profiles();
+        case SaveAnswer::discard: return true;
+        case SaveAnswer::cancel: return false;
+    }
+    return false;
 }
 
 }  // namespace trelvo

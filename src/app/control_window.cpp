@@ -1,9 +1,13 @@
 #include "app/control_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -64,8 +68,29 @@ QLabel* make_label(const QString& text, const QFont& font, const QString& colour
 }  // namespace
 
 void ControlWindow::closeEvent(QCloseEvent* event) {
+    if (!ending_ && commands_.may_close) {
+        asking_ = true;
+        const bool may = commands_.may_close();
+        asking_ = false;
+        // An end asked for while the question was open still ends.
+        if (!may && !ending_) {
+            event->ignore();
+            return;
+        }
+    }
     QWidget::closeEvent(event);
     Q_EMIT closed();
+}
+
+void ControlWindow::end() {
+    ending_ = true;
+    // Inside the question the window is already closing: the question goes, and that close
+    // ends without it.
+    if (asking_) {
+        if (QWidget* open = QApplication::activeModalWidget()) open->close();
+        return;
+    }
+    close();
 }
 
 void ControlWindow::set_up_frame() {
@@ -91,6 +116,7 @@ void ControlWindow::build(ProfileSession& session, Crosshair& crosshair, BindTab
     add_slot_list(*column);
     add_buttons(*column);
     add_settings_button();
+    add_profile_actions();
 
     session.add_listener([this](SessionChange change) {
         switch (change) {
@@ -98,8 +124,12 @@ void ControlWindow::build(ProfileSession& session, Crosshair& crosshair, BindTab
                 fill_profile_menu();
                 rebuild_rows();
                 update_add_button();
+                update_profile_actions();
                 break;
-            case SessionChange::profiles_listed: fill_profile_menu(); break;
+            case SessionChange::profiles_listed:
+                fill_profile_menu();
+                update_profile_actions();
+                break;
             case SessionChange::slots_changed: update_add_button(); break;
         }
     });
@@ -244,6 +274,39 @@ void ControlWindow::add_settings_button() {
     settings_->setFocusPolicy(Qt::NoFocus);
     settings_->setGeometry(width() - 40, 12, 32, 32);
     connect(settings_, &QPushButton::clicked, this, [this] { run(commands_.settings); });
+}
+
+void ControlWindow::add_profile_actions() {
+    profile_actions_menu_ = new QMenu(this);
+    profile_actions_menu_->setObjectName(QStringLiteral("profile_actions"));
+    const auto add = [this](const char* name, const QString& text,
+                            std::function<void()> ControlCommands::*command) {
+        QAction* action = profile_actions_menu_->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, command] { run(commands_.*command); });
+        return action;
+    };
+    add("new_profile", QStringLiteral("New Profile…"), &ControlCommands::new_profile);
+    add("duplicate_profile", QStringLiteral("Duplicate Profile…"),
+        &ControlCommands::duplicate_profile);
+    add("rename_profile", QStringLiteral("Rename Profile…"), &ControlCommands::rename_profile);
+    delete_profile_ =
+        add("delete_profile", QStringLiteral("Delete Profile"), &ControlCommands::delete_profile);
+    update_profile_actions();
+    // A context menu of the profile menu, so that the window's layout stays as it is.
+    profile_menu_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(profile_menu_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        update_profile_actions();
+        profile_actions_menu_->popup(profile_menu_->mapToGlobal(at));
+    });
+}
+
+QList<QAction*> ControlWindow::profile_actions() const {
+    return profile_actions_menu_ ? profile_actions_menu_->actions() : QList<QAction*>();
+}
+
+void ControlWindow::update_profile_actions() {
+    if (delete_profile_ && session_) delete_profile_->setEnabled(session_->can_delete_current());
 }
 
 void ControlWindow::show_move_mode(bool on) {

@@ -11,7 +11,9 @@
 #include "profiles/profile.h"
 #include "slots/slot_row.h"
 
+class QAction;
 class QFrame;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -32,6 +34,10 @@ struct ControlCommands {
     std::function<void()> add_slot, import_file, export_file, choose_colour, toggle_move, save,
         help, settings, restart_as_administrator;
     std::function<void(bool on)> set_visible;
+    /// The profile actions of the profile menu's context menu (and the tray's).
+    std::function<void()> new_profile, duplicate_profile, rename_profile, delete_profile;
+    /// Asked when the window is closed by hand: whether the program may end now.
+    std::function<bool()> may_close;
     SlotRowCommands row;
 };
 
@@ -46,6 +52,10 @@ public:
     /// them from then on.
     void build(ProfileSession& session, Crosshair& crosshair, BindTable& binds,
                ControlCommands commands);
+
+    /// Closes the window, and with it the program, without asking anything: the system or
+    /// another copy asked for the end, or the player has already been asked.
+    void end();
 
     /// The program lets go before the session and the crosshair end: the controls do nothing
     /// from then on, and the rows go.
@@ -63,6 +73,10 @@ public:
     QPushButton* help_button() const { return help_; }
     QPushButton* settings_button() const { return settings_; }
     InputNoticeBar* input_notices() const { return input_notices_; }
+    /// "New Profile…", "Duplicate Profile…", "Rename Profile…" and "Delete Profile", which the
+    /// profile menu's context menu holds; the tray shows the same actions.
+    QList<QAction*> profile_actions() const;
+    QMenu* profile_actions_menu() const { return profile_actions_menu_; }
     /// The rows on screen, by slot, and their bind buttons.
     const std::map<SlotNumber, QFrame*>& rows() const { return rows_; }
     const std::map<SlotNumber, BindButton*>& bind_buttons() const { return bind_buttons_; }
@@ -97,6 +111,9 @@ private:
     void add_slot_list(QVBoxLayout& column);
     void add_buttons(QVBoxLayout& column);
     void add_settings_button();
+    void add_profile_actions();
+    /// "Delete Profile" only while another profile remains.
+    void update_profile_actions();
     void show_move_mode(bool on);
     void build_rows_from(std::size_t first);
 
@@ -118,6 +135,12 @@ private:
     QPushButton* help_ = nullptr;
     QPushButton* settings_ = nullptr;
     InputNoticeBar* input_notices_ = nullptr;
+    QMenu* profile_actions_menu_ = nullptr;
+    QAction* delete_profile_ = nullptr;
+    /// The end needs no question; set for good once asked for.
+    bool ending_ = false;
+    /// The question about unsaved work is open.
+    bool asking_ = false;
 
     std::map<SlotNumber, QFrame*> rows_;
     std::map<SlotNumber, BindButton*> bind_buttons_;

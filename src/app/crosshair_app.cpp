@@ -134,6 +134,11 @@ void CrosshairApp::setup_ui() {
                  .settings = [this] { open_settings(); },
                  .restart_as_administrator = [this] { restart_as_administrator(); },
                  .set_visible = [this](bool on) { toggle_visibility(on); },
+                 .new_profile = [this] { new_profile(); },
+                 .duplicate_profile = [this] { duplicate_profile(); },
+                 .rename_profile = [this] { rename_profile(); },
+                 .delete_profile = [this] { delete_profile(); },
+                 .may_close = [this] { return may_end(); },
                  .row =
                      {
                          .equip = [this](SlotNumber s) { change_skin(s); },

@@ -124,6 +124,17 @@ public:
     /// True when the profiles were written; every other way has told the player why.
     bool save_all_profiles();
 
+    // The profile actions of the profile menu's context menu and the tray. Each asks for what
+    // it needs and is an unsaved change until the profiles are saved.
+    void new_profile();
+    void duplicate_profile();
+    void rename_profile();
+    void delete_profile();
+
+    /// Whether the program may end now. With profiles that differ from the file the player is
+    /// asked first; "Save" ends only once the save went through.
+    bool may_end();
+
     // Exchange files. An import reads and decodes its file off the UI thread; the import
     // button is disabled and the control window shows a busy cursor meanwhile.
     void export_profile_file();
@@ -186,6 +197,12 @@ private:
     std::optional<QString> add_profile_and_switch(const QString& name, Profile record,
                                                   LiveState decoded);
     void finish_import(Result<ExchangeFile> file);
+    /// A profile action that made another profile current, or the failure it met.
+    void follow_profile_action(const Result<QString>& made, const QString& what);
+    /// The game rules follow a renamed profile; the file keeps them at once.
+    void rename_in_game_rules(const QString& from, const QString& to);
+    /// Ending without a save, the game rules name the profiles again as the file has them.
+    void undo_unsaved_renames_in_game_rules();
     void end_bind_capture();
     /// Shows slot's bind on its button in the resting look.
     void show_bind_at_rest(SlotNumber slot);

@@ -2,6 +2,7 @@
 // crosshair hides where no game is. The watch lives in games/; this is its wiring.
 #include <cstdio>
 
+#include "app/control_window.h"
 #include "app/crosshair_app.h"
 #include "games/game_watch.h"
 #include "games/games_list.h"
@@ -25,14 +26,21 @@ void CrosshairApp::setup_games() {
         if (changed == Setting::games || changed == Setting::show_only_in_games) games_->apply(now);
     });
     games_->apply(settings_->settings());
+    // However the program ends, rules renamed with a profile that was not saved name it as the
+    // configuration file still does.
+    connect(&root_, &ControlWindow::closed, this, [this] { undo_unsaved_renames_in_game_rules(); });
 }
 
 void CrosshairApp::switch_to_game_profile(const QString& name) {
     // No dialog over the game: a profile that cannot be made current (a damaged record) is
     // reported on the standard error, and the current one stays.
-    if (std::optional<QString> failure = switch_profile(name))
+    if (std::optional<QString> failure = switch_profile(name)) {
         std::fprintf(stderr, "trelvo: the game's profile \"%s\" was not made current: %s\n",
                      qPrintable(name), qPrintable(*failure));
+        return;
+    }
+    // The rule makes it current again at the next start: ending asks nothing for this switch.
+    session_->mark_current_by_rule();
 }
 
 void CrosshairApp::add_games_section(SettingsWindow& window) {

@@ -46,8 +46,8 @@ void CrosshairApp::restart_as_administrator() {
         root_.input_notices()->tell_restart_failed(QString::fromStdString(*failure));
         return;
     }
-    // The new copy runs: this one ends as closing its window ends it.
-    root_.close();
+    // The new copy runs: this one ends, the player having been asked about saving above.
+    root_.end();
 }
 
 }  // namespace trelvo

@@ -1,4 +1,5 @@
-// The tray icon's menu: the control window, the visibility switch and the profiles.
+// The tray icon's menu: the control window, the visibility switch, the profiles and their
+// actions.
 #include <QCoreApplication>
 #include <QIcon>
 #include <QSignalBlocker>
@@ -46,6 +47,7 @@ void CrosshairApp::setup_tray() {
                                         if (name == session_->current_name()) return;
                                         pick_profile(name);
                                     },
+                                .profile_actions = root_.profile_actions(),
                                 // The same way out as closing the window by hand.
                                 .quit = [this] { root_.close(); },
                             });

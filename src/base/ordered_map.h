@@ -44,6 +44,18 @@ public:
         return items_.emplace_back(key, std::move(value)).second;
     }
 
+    /// Gives the entry of from the key to, in its place; false when from is missing or to is
+    /// taken by another entry.
+    bool rename(const K& from, const K& to) {
+        const auto it = index_.find(from);
+        if (it == index_.end() || (index_.count(to) != 0 && !(from == to))) return false;
+        const size_t at = it->second;
+        index_.erase(it);
+        index_[to] = at;
+        items_[at].first = to;
+        return true;
+    }
+
     bool erase(const K& key) {
         const auto it = index_.find(key);
         if (it == index_.end()) return false;

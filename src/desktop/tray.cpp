@@ -19,6 +19,7 @@ Tray::Tray(const QIcon& icon, TrayActions actions)
     visible_->setCheckable(true);
     profiles_ = menu_->addMenu(QStringLiteral("Profile"));
     group_ = new QActionGroup(profiles_);
+    menu_->addActions(actions_.profile_actions);
     menu_->addSeparator();
     connect(menu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
             [this] { actions_.quit(); });

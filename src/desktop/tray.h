@@ -1,6 +1,7 @@
 // The icon in the system tray and its menu, where the desktop has a tray.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,8 @@ struct TrayActions {
     std::function<QStringList()> profile_names;
     std::function<QString()> current_profile;
     std::function<void(const QString& name)> pick_profile;
+    /// Shown after the profiles, owned and kept up to date by the program.
+    QList<QAction*> profile_actions;
     std::function<void()> quit;
 };
 

@@ -17,6 +17,13 @@ const GameRule* rule_for(const std::vector<GameRule>& rules, const ActiveWindow&
     return nullptr;
 }
 
+std::vector<GameRule> with_profile_renamed(std::vector<GameRule> rules, const QString& from,
+                                           const QString& to) {
+    for (GameRule& rule : rules)
+        if (rule.profile == from) rule.profile = to;
+    return rules;
+}
+
 QString suggested_match(const ActiveWindow& window) {
     for (const QString* name : {&window.instance, &window.executable, &window.class_name})
         if (!name->isEmpty()) return *name;

@@ -137,16 +137,7 @@ Result<ExchangeFile> read_exchange_file(const QString& path, qint64 max_bytes) {
 
 QString unused_import_name(const QString& wanted, const ProfileTable& table,
                            const QString& current_name) {
-    const auto free = [&](const QString& name) {
-        return name != current_name && !table.contains(name);
-    };
-    if (free(wanted)) return wanted;
-    const QString imported = wanted + QStringLiteral(" (Imported)");
-    if (free(imported)) return imported;
-    for (int n = 2;; ++n) {
-        const QString name = wanted + QStringLiteral(" (Imported %1)").arg(n);
-        if (free(name)) return name;
-    }
+    return unused_profile_name(wanted, table, current_name, QStringLiteral("Imported"));
 }
 
 QString proposed_file_name(const QString& profile_name) {

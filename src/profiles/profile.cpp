@@ -216,6 +216,21 @@ QImage make_display_image(const QImage& raw) {
     return raw.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+QString unused_profile_name(const QString& wanted, const ProfileTable& table,
+                            const QString& current_name, const QString& word) {
+    const auto free = [&](const QString& name) {
+        return name != current_name && !table.contains(name);
+    };
+    if (free(wanted)) return wanted;
+    const QString stem = word.isEmpty() ? wanted + QStringLiteral(" (") : wanted + " (" + word;
+    if (!word.isEmpty() && free(stem + u')')) return stem + u')';
+    const QString gap = word.isEmpty() ? QString() : QStringLiteral(" ");
+    for (int n = 2;; ++n) {
+        const QString name = stem + gap + QString::number(n) + u')';
+        if (free(name)) return name;
+    }
+}
+
 bool is_colour_string(const QString& text) {
     if (text.size() != 7 || text[0] != u'#') return false;
     return std::all_of(text.begin() + 1, text.end(), is_hex_digit);

@@ -75,6 +75,12 @@ Profile default_profile();
 /// A table holding only "Default".
 ProfileTable builtin_profile_table();
 
+/// The names of a table stay unique: wanted if no profile has it, else wanted + " (word)", else
+/// the first free wanted + " (word 2)", " (word 3)", ...; without a word, wanted + " (2)", ...
+/// current_name counts as taken, since a write-back adds it to the table.
+QString unused_profile_name(const QString& wanted, const ProfileTable& table,
+                            const QString& current_name, const QString& word = {});
+
 /// The display form of a custom image, ready to be drawn onto the overlay's frame.
 QImage make_display_image(const QImage& raw);
 

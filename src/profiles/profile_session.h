@@ -2,9 +2,11 @@
 // state, and the configuration file they are read from and saved to. Display-free.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -95,8 +97,37 @@ public:
     /// backup that backup_due() names first.
     std::optional<QString> save();
 
+    /// Whether a save now would write another text than the last save wrote, or than a save
+    /// just after load() would have: what is compared is the file's content (the table, and
+    /// the current name on its own), so an edit undone by hand is no change. A live state that
+    /// cannot be written back counts as one.
+    bool has_unsaved_changes() const;
+    /// The current profile was made current by a game's rule, which makes it current again at
+    /// the next start: while it stays current, which one is current is no change; what was
+    /// done to the profiles still is.
+    void mark_current_by_rule();
+
+    // The player's profile actions. Each takes its name through unused_profile_name and gives
+    // back the name it used, or the failure's text with nothing changed.
+
+    /// A new profile with the built-in "Default" record, made current.
+    Result<QString> create_profile(const QString& wanted);
+    /// A copy of the current profile as it stands now, made current; taken names get " (Copy)".
+    Result<QString> duplicate_current(const QString& wanted);
+    /// The current profile under another name, in its place in the table; the same name
+    /// changes nothing.
+    Result<QString> rename_current(const QString& wanted);
+    /// Whether another profile remains once the current one is deleted.
+    bool can_delete_current() const;
+    /// Deletes the current profile; the first other one that can be applied becomes current.
+    /// Refused for the last profile, and when no other applies.
+    Result<QString> delete_current();
+    /// The renames since the last load or save, oldest first, as (old name, new name): what
+    /// the file does not know yet.
+    const std::vector<std::pair<QString, QString>>& renames_since_save() const { return renames_; }
+
 private:
-    void guarded(const std::function<void()>& work) {
+    void guarded(const std::function<void()>& work) const {
         if (guard_) {
             guard_(work);
         } else {
@@ -105,6 +136,11 @@ private:
     }
     std::optional<QString> apply(const QString& profile_name, std::optional<LiveState> decoded);
     void notify(SessionChange change) const;
+    /// The table as a save would write it now, without the current name; none when the live
+    /// state cannot be written back.
+    std::optional<std::string> text_to_save() const;
+    /// Marks text as what the file holds.
+    void mark_saved(const std::optional<std::string>& text);
 
     ProfileTable profiles_;
     QString current_name_ = default_profile_name;
@@ -113,6 +149,11 @@ private:
     bool unread_ = false;
     Guard guard_;
     std::vector<Listener> listeners_;
+    /// A digest of the text last read or saved; none when it could not be made.
+    std::optional<QByteArray> saved_digest_;
+    QString saved_current_;
+    std::optional<QString> ruled_current_;
+    std::vector<std::pair<QString, QString>> renames_;
 };
 
 }  // namespace trelvo

@@ -12,6 +12,14 @@ class QWidget;
 
 namespace trelvo {
 
+/// The three answers to a question about work that is not saved.
+enum class SaveAnswer { save, discard, cancel };
+
+/// Such a question's wording: its title, its text and the captions of its three buttons.
+struct SaveQuestion {
+    QString title, text, save, discard, cancel;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -20,6 +28,8 @@ public:
     virtual void keep_clear_of(std::function<QRect()> area) { (void)area; }
 
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    /// Closing the question without an answer is cancel.
+    virtual SaveAnswer ask_save(QWidget* parent, const SaveQuestion& question) = 0;
     virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_info(QWidget* parent, const QString& title, const QString& text) = 0;
     /// The picked colour, or nothing when the dialog was cancelled; it opens at initial.

@@ -1,6 +1,7 @@
 #include "ui/option_menu.h"
 
 #include <QCursor>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -44,6 +45,14 @@ void OptionMenu::hidePopup() {
         setAttribute(Qt::WA_UnderMouse, false);
         update();
     }
+}
+
+void OptionMenu::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    QComboBox::mousePressEvent(event);
 }
 
 void OptionMenu::paintEvent(QPaintEvent*) {

@@ -24,6 +24,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    /// Only the left button opens the list: the right one is for a context menu.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void name_for_assistive_tools();

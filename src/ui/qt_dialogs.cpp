@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTreeView>
 
@@ -64,6 +65,20 @@ public:
         Placed<QMessageBox> box(keep_clear_, QMessageBox::Question, title, text,
                                 QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes;
+    }
+    SaveAnswer ask_save(QWidget* parent, const SaveQuestion& question) override {
+        Placed<QMessageBox> box(keep_clear_, QMessageBox::Warning, question.title, question.text,
+                                QMessageBox::NoButton, parent);
+        QPushButton* save = box.addButton(question.save, QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(question.discard, QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(question.cancel, QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        // Esc and the title bar's close answer as Cancel does: nothing ends.
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save) return SaveAnswer::save;
+        if (box.clickedButton() == discard) return SaveAnswer::discard;
+        return SaveAnswer::cancel;
     }
     void show_error(QWidget* parent, const QString& title, const QString& text) override {
         Placed<QMessageBox> box(keep_clear_, QMessageBox::Critical, title, text, QMessageBox::Ok,

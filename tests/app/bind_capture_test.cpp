@@ -10,12 +10,14 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_harness.h"
@@ -168,6 +170,29 @@ TEST_P(BindCapture, EndsWithTheseButtonsAndHotkeys) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, BindCapture, ::testing::ValuesIn(capture_cases),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// Closing asks whether the profiles differ from the file, which reads the binds that a capture
+// writes on the hook's thread at the same time.
+TEST(BindCapture, WhatIsNotSavedIsReadSafelyWhileTheHooksThreadBinds) {
+    AppHarness h;
+    EXPECT_FALSE(h.app->session().has_unsaved_changes());
+    // A new slot, bound to nothing: the capture writes a bind where there was none.
+    h.app->control_window().add_slot_button()->click();
+    h.app->control_window().bind_buttons().at(7)->click();
+    std::atomic<bool> bound{false};
+    std::thread player([&] {
+        h.hook->press("q");
+        bound = true;
+    });
+    // Read at least once while the capture may be writing: ThreadSanitizer reports any read
+    // that the keybinds' lock does not order against the hook's write, overlapping or not.
+    do {
+        (void)h.app->session().has_unsaved_changes();
+    } while (!bound);
+    player.join();
+    EXPECT_TRUE(h.app->session().has_unsaved_changes());
+    EXPECT_EQ(*h.app->session().live().keybinds.find(7), QString("q"));
+}
 
 TEST(BindCapture, TheWaitingButtonShowsItsListeningLook) {
     AppHarness h;

@@ -156,6 +156,25 @@ TEST(Games, AHandPickedProfileStaysUntilAnotherGameAndNothingIsLost) {
     }
 }
 
+// The rules make the game's profile current again at the next start: their switches are no
+// change to ask about at the end, while what the player did to a profile still is.
+TEST(Games, ARulesSwitchIsNoUnsavedChangeButAnEditBeforeItIs) {
+    AppHarness h(two_profiles(), source_resources(), rules_file);
+    h.active_window->set_active(window_of("r5apex.exe"));
+    ASSERT_EQ(h.app->session().current_name(), QStringLiteral("Apex"));
+    h.active_window->set_active(window_of("csgo_linux64"));
+    ASSERT_EQ(h.app->session().current_name(), QStringLiteral("CS"));
+    EXPECT_FALSE(h.app->session().has_unsaved_changes());
+    // A colour chosen in the game's profile, then another game: the edit stays unsaved.
+    h.dialogs->colour_answers.push_back(QColor(0, 0, 255));
+    h.app->choose_color();
+    h.active_window->set_active(window_of("r5apex.exe"));
+    EXPECT_TRUE(h.app->session().has_unsaved_changes());
+    h.dialogs->unsaved_answers.push_back(SaveAnswer::cancel);
+    h.root.close();
+    EXPECT_EQ(h.dialogs->unsaved_questions.size(), 1u);
+}
+
 TEST(Games, TheListShowsTheRulesMarksAMissingProfileAndEditsTheFile) {
     AppHarness h(two_profiles(), source_resources(), rules_file);
     GamesList* list = open_games(h);

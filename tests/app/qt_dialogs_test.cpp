@@ -1,4 +1,5 @@
-// The toolkit's save dialog as the program asks it, answered by a timer that plays the player.
+// The toolkit's save dialog and the question about unsaved work as the program asks them,
+// answered by a timer that plays the player.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -7,7 +8,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <deque>
@@ -143,6 +146,58 @@ TEST(FileDialogAccessibility, DetailViewAskedTwiceForAChildGivesTheSameOne) {
         EXPECT_EQ(view->child(i), first) << "child " << i;
     }
 }
+
+struct SaveAnswerCase {
+    const char* name;
+    QString pressed;  // the button's caption; empty: Esc
+    SaveAnswer answer;
+};
+
+void PrintTo(const SaveAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class UnsavedQuestion : public testing::TestWithParam<SaveAnswerCase> {};
+
+TEST_P(UnsavedQuestion, EachButtonGivesItsAnswerAndEscCancels) {
+    const SaveAnswerCase& c = GetParam();
+    const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
+    QStringList captions;
+    QString shown;
+    QString default_caption;
+    Player player({[&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) return false;
+        shown = box->windowTitle() + ": " + box->text();
+        for (QAbstractButton* b : box->buttons()) captions << b->text();
+        default_caption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (c.pressed.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return true;
+        }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == c.pressed) b->click();
+        return true;
+    }});
+    const SaveAnswer answer =
+        dialogs->ask_save(nullptr, {.title = "Unsaved Changes",
+                                    .text = "Your profiles have changes that are not saved.",
+                                    .save = "Save",
+                                    .discard = "Quit Without Saving",
+                                    .cancel = "Cancel"});
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(shown, "Unsaved Changes: Your profiles have changes that are not saved.");
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"Cancel", "Quit Without Saving", "Save"}));
+    EXPECT_EQ(default_caption, "Save");
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, UnsavedQuestion,
+                         testing::Values(SaveAnswerCase{"save", "Save", SaveAnswer::save},
+                                         SaveAnswerCase{"quit_without_saving",
+                                                        "Quit Without Saving", SaveAnswer::discard},
+                                         SaveAnswerCase{"cancel", "Cancel", SaveAnswer::cancel},
+                                         SaveAnswerCase{"esc", {}, SaveAnswer::cancel}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trelvo::test

@@ -108,5 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SuggestionCase{"nothing", window("", "", ""), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Rename, EveryRuleOfTheProfileFollowsAndNothingElseChanges) {
+    const std::vector<GameRule> rules{{"apex.exe", "Main", R"("note": 1)"},
+                                      {"cs2", "Sniper", {}},
+                                      {"dota2", "Main", {}},
+                                      {"main", "main", {}}};
+    const std::vector<GameRule> renamed = with_profile_renamed(rules, "Main", "Rifle");
+    const std::vector<GameRule> expected{{"apex.exe", "Rifle", R"("note": 1)"},
+                                         {"cs2", "Sniper", {}},
+                                         {"dota2", "Rifle", {}},
+                                         // Profile names are compared exactly, case and all.
+                                         {"main", "main", {}}};
+    EXPECT_EQ(renamed, expected);
+    EXPECT_EQ(with_profile_renamed(rules, "Nobody", "X"), rules);
+}
+
 }  // namespace
 }  // namespace trelvo

@@ -17,6 +17,8 @@ public:
     std::deque<QString> texts;
 
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
+    // Declined as the others are: nothing is saved, and what ends, ends.
+    SaveAnswer ask_save(QWidget*, const SaveQuestion&) override { return SaveAnswer::discard; }
     void show_error(QWidget*, const QString&, const QString&) override {}
     void show_info(QWidget*, const QString&, const QString&) override {}
     std::optional<QColor> choose_colour(QWidget*, const QString&, const QColor&) override {

@@ -31,12 +31,16 @@ public:
 
     /// Answers for the next questions, oldest first.
     std::deque<bool> yes_no_answers;
+    /// Answers for the next questions about unsaved work, oldest first.
+    std::deque<SaveAnswer> unsaved_answers;
     /// Answers for the next colour dialogs, oldest first; nothing means "cancelled".
     std::deque<std::optional<QColor>> colour_answers;
     /// Answers for the next open, save and text dialogs; nothing means "cancelled".
     std::deque<std::optional<QString>> open_answers, save_answers, text_answers;
 
     std::vector<Call> questions;
+    /// The questions about unsaved work as they were asked.
+    std::vector<SaveQuestion> unsaved_questions;
     std::vector<Call> errors;
     std::vector<Call> colour_requests;
     std::vector<QColor> colour_initials;
@@ -54,6 +58,19 @@ public:
         }
         const bool answer = yes_no_answers.front();
         yes_no_answers.pop_front();
+        return answer;
+    }
+
+    SaveAnswer ask_save(QWidget* parent, const SaveQuestion& question) override {
+        (void)parent;
+        unsaved_questions.push_back(question);
+        // Unexpected, it is answered as the one that ends nothing.
+        if (unsaved_answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << question.title.toStdString();
+            return SaveAnswer::cancel;
+        }
+        const SaveAnswer answer = unsaved_answers.front();
+        unsaved_answers.pop_front();
         return answer;
     }
 
@@ -97,8 +114,8 @@ public:
 
     /// True when every queued answer was used.
     bool all_answers_used() const {
-        return yes_no_answers.empty() && colour_answers.empty() && open_answers.empty() &&
-               save_answers.empty() && text_answers.empty();
+        return yes_no_answers.empty() && unsaved_answers.empty() && colour_answers.empty() &&
+               open_answers.empty() && save_answers.empty() && text_answers.empty();
     }
 
 private:

@@ -1,12 +1,13 @@
 // The tray icon on a real X server, embedded in a tray host (trayer), and its menu: the
-// control window, the visibility switch and the profiles, each agreeing with the control
-// window whichever is used.
+// control window, the visibility switch, the profiles and their actions, each agreeing with the
+// control window whichever is used; and "Quit" asking about profiles not saved.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <memory>
 
@@ -14,9 +15,9 @@
 #include "app/crosshair_app.h"
 #include "app_harness.h"
 #include "desktop/tray.h"
-#include "platform/fake/fake_autostart.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
+#include "platform/fake/fake_autostart.h"
 #include "platform/window_effects.h"
 #include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
@@ -92,8 +93,9 @@ TEST_F(TrayOnX11, TheIconIsEmbeddedInTheHostWithItsMenu) {
         << "the icon was never embedded";
     EXPECT_FALSE(tray.icon()->icon().isNull());
     tray.refresh();
-    EXPECT_EQ(texts(*tray.menu()),
-              (QStringList{"Hide Control Window", "Crosshair Visible", "Profile", "-", "Quit"}));
+    EXPECT_EQ(texts(*tray.menu()), (QStringList{"Hide Control Window", "Crosshair Visible",
+                                                "Profile", "New Profile…", "Duplicate Profile…",
+                                                "Rename Profile…", "Delete Profile", "-", "Quit"}));
     QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(texts(*profiles), (QStringList{"Default", "Sniper"}));
@@ -168,6 +170,52 @@ TEST_F(TrayOnX11, TheMenuHidesAndShowsTheControlWindowAndSwitchesProfiles) {
     EXPECT_EQ(app->crosshair().current_slot(), 1);
     tray.refresh();
     EXPECT_TRUE(item(*profiles, QStringLiteral("Sniper"))->isChecked());
+}
+
+TEST_F(TrayOnX11, TheProfileActionsAreTheControlWindowsOwn) {
+    Tray& tray = *app->tray();
+    ScriptedDialogs& dialogs = *harness->dialogs;
+    dialogs.text_answers.push_back(QStringLiteral("Sniper"));
+    tray.refresh();
+    item(*tray.menu(), QStringLiteral("Duplicate Profile…"))->trigger();
+    EXPECT_EQ(app->session().current_name(), QStringLiteral("Sniper (Copy)"));
+    EXPECT_EQ(app->control_window().profile_menu()->currentText(), QStringLiteral("Sniper (Copy)"));
+    tray.refresh();
+    QMenu* profiles = item(*tray.menu(), QStringLiteral("Profile"))->menu();
+    EXPECT_EQ(texts(*profiles), (QStringList{"Default", "Sniper", "Sniper (Copy)"}));
+    EXPECT_TRUE(item(*profiles, QStringLiteral("Sniper (Copy)"))->isChecked());
+
+    // Deleting down to one profile takes "Delete Profile" away in both menus at once.
+    dialogs.yes_no_answers = {true, true};
+    item(*tray.menu(), QStringLiteral("Delete Profile"))->trigger();
+    tray.refresh();
+    item(*tray.menu(), QStringLiteral("Delete Profile"))->trigger();
+    EXPECT_EQ(app->session().current_name(), QStringLiteral("Sniper"));
+    tray.refresh();
+    EXPECT_FALSE(item(*tray.menu(), QStringLiteral("Delete Profile"))->isEnabled());
+    EXPECT_TRUE(dialogs.all_answers_used());
+}
+
+TEST_F(TrayOnX11, QuitAsksAboutProfilesNotSavedAndCancelKeepsTheProgram) {
+    Tray& tray = *app->tray();
+    ScriptedDialogs& dialogs = *harness->dialogs;
+    // A slot added, and the control window hidden, as a player in a game has it.
+    tray.refresh();
+    item(*tray.menu(), QStringLiteral("Hide Control Window"))->trigger();
+    app->control_window().add_slot_button()->click();
+    dialogs.unsaved_answers.push_back(SaveAnswer::cancel);
+    item(*tray.menu(), QStringLiteral("Quit"))->trigger();
+    ASSERT_EQ(dialogs.unsaved_questions.size(), 1u);
+    EXPECT_EQ(dialogs.unsaved_questions[0].title, QStringLiteral("Unsaved Changes"));
+    // Still running: the crosshair is on the screen.
+    EXPECT_TRUE(client.is_viewable(app->crosshair().window().winId()));
+    EXPECT_EQ(app->session().live().active_slots.size(), 4u);
+
+    dialogs.unsaved_answers.push_back(SaveAnswer::discard);
+    QSignalSpy closed(&harness->root, &ControlWindow::closed);
+    item(*tray.menu(), QStringLiteral("Quit"))->trigger();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(dialogs.unsaved_questions.size(), 2u);
 }
 
 }  // namespace
