@@ -29,7 +29,8 @@ for flag in $(pkg-config --cflags Qt6Widgets); do
 done
 for source in win32_window_effects.cpp win32_shutdown_signals.cpp win32_autostart_adapter.cpp \
     win32_file_system_adapter.cpp \
-    win32_active_window_adapter.cpp win32_single_instance_adapter.cpp; do
+    win32_active_window_adapter.cpp win32_single_instance_adapter.cpp \
+    win32_foreground_stacking.cpp; do
     x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror \
         -DUNICODE -D_UNICODE -DNOMINMAX -DWIN32_LEAN_AND_MEAN -D_WIN32_WINNT=0x0A00 \
         -DQT_NO_KEYWORDS -I"$top/src" "${qt_flags[@]}" "$top/src/platform/win32/$source"

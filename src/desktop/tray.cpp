@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "ui/popup_accessibility.h"
+
 namespace trelvo {
 
 bool Tray::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -24,6 +26,8 @@ Tray::Tray(const QIcon& icon, TrayActions actions)
     connect(menu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
             [this] { actions_.quit(); });
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { refresh(); });
+    // No window holds the menu: without this, assistive tools could not find it open.
+    list_with_windows_while_open(*menu_);
 
     icon_ = std::make_unique<QSystemTrayIcon>(icon);
     icon_->setToolTip(QStringLiteral("Trelvo Crosshair"));

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/foreground_stacking.h"
+
 namespace trelvo {
 
 namespace {
@@ -38,7 +40,8 @@ void show_without_focus(QWidget& window) {
     window.setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     new FocusOnClick(window);
-    window.show();
+    // Kept on top is not enough over a full-screen game, which the system puts higher still.
+    show_above_active_window(window);
 }
 
 void accept_focus(QWidget& window) {
@@ -46,7 +49,11 @@ void accept_focus(QWidget& window) {
     // The native window's input hint changes in place: no new window, no flicker.
     if (QWindow* handle = window.windowHandle())
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    allow_activation(window);
     window.activateWindow();
+    // Asked after the activation, so that the system has it first; and before the focus leaves
+    // the game, which a game that minimises itself then would take the window along with.
+    end_stacking_above_active_window(window);
 }
 
 bool waits_for_click(const QWidget& window) {

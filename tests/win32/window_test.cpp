@@ -151,6 +151,52 @@ TEST(Topmost, WithoutTheKeeperTheGameWouldStayOnTop) {
     EXPECT_TRUE(is_above(game.window.hwnd(), overlay.hwnd()));
 }
 
+// A window opened while a full-screen game has the foreground (the studio from a key in the
+// game): with WS_EX_NOACTIVATE before it is shown, showing it leaves the game the foreground
+// (Wine 8 activates a window shown with SW_SHOWNOACTIVATE alone); put at the top of the
+// topmost band it lies above the topmost game. Without the bit it takes the foreground as the
+// player's click asks; taken out of the band it goes back below the game.
+TEST(Topmost, AWindowShownWithoutActivationGoesAboveAFullScreenGameThatKeepsTheForeground) {
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    TestWindow game(L"full-screen game", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, nullptr, screen);
+    SetWindowPos(game.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(bring_to_foreground(game.hwnd()));
+    TestWindow studio(L"studio", WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, nullptr,
+                      {100, 100, 580, 920});
+    const LONG before = ex_style(studio.hwnd());
+    ASSERT_EQ(before & WS_EX_NOACTIVATE, 0);
+    ASSERT_TRUE(set_no_activate(studio.hwnd(), true));
+    EXPECT_EQ(ex_style(studio.hwnd()), before | WS_EX_NOACTIVATE) << "other bits changed";
+    ShowWindow(studio.hwnd(), SW_SHOWNOACTIVATE);
+    pump_for(100);
+    ASSERT_TRUE(IsWindowVisible(studio.hwnd()));
+    EXPECT_EQ(GetForegroundWindow(), game.hwnd()) << "showing it took the foreground";
+    ASSERT_TRUE(is_above(game.hwnd(), studio.hwnd())) << "shown alone it is above already";
+
+    ASSERT_TRUE(make_topmost(studio.hwnd()));
+    pump_for(100);
+    EXPECT_TRUE(is_above(studio.hwnd(), game.hwnd())) << "the game stayed above the window";
+    EXPECT_EQ(ex_style(studio.hwnd()) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+    EXPECT_EQ(GetForegroundWindow(), game.hwnd()) << "raising it took the foreground";
+
+    // The click: the bit goes, and the window may take the foreground.
+    ASSERT_TRUE(set_no_activate(studio.hwnd(), false));
+    EXPECT_EQ(ex_style(studio.hwnd()) & WS_EX_NOACTIVATE, 0);
+    EXPECT_TRUE(set_no_activate(studio.hwnd(), false)) << "a second call changes nothing";
+    EXPECT_TRUE(bring_to_foreground(studio.hwnd()));
+    EXPECT_TRUE(is_above(studio.hwnd(), game.hwnd()));
+
+    ASSERT_TRUE(bring_to_foreground(game.hwnd()));
+    ASSERT_TRUE(end_topmost(studio.hwnd()));
+    pump_for(100);
+    EXPECT_EQ(ex_style(studio.hwnd()) & WS_EX_TOPMOST, 0);
+    EXPECT_TRUE(is_above(game.hwnd(), studio.hwnd()));
+    for (const bool on : {true, false}) {
+        EXPECT_FALSE(set_no_activate(nullptr, on));
+    }
+    EXPECT_FALSE(end_topmost(nullptr));
+}
+
 TEST(Topmost, TheKeeperStopsWithItsLifetime) {
     TestWindow overlay(L"overlay", overlay_style, overlay_ex_style, nullptr, {375, 275, 425, 325});
     { TopmostKeeper keeper(overlay.hwnd()); }

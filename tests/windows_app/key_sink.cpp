@@ -1,7 +1,7 @@
 // "The game" for the Windows program's test: a Wine window that takes the foreground and
 // writes every key that reaches it to a file, one virtual-key code a line, and the right and
-// side buttons' clicks, so that the test sees that a bound key or button still arrives where
-// the player is playing.
+// side buttons' clicks, and when it gets and loses the keyboard focus, so that the test sees
+// that a bound key or button still arrives where the player is playing.
 //
 //   key_sink.exe X Y LOG
 #include <windows.h>
@@ -33,6 +33,10 @@ LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
             return TRUE;
         case WM_SETFOCUS:
             std::fprintf(out, "focus\n");
+            std::fflush(out);
+            return 0;
+        case WM_KILLFOCUS:
+            std::fprintf(out, "unfocus\n");
             std::fflush(out);
             return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;

@@ -498,6 +498,64 @@ TEST_F(WindowsProgram, OpensTheStudioFromACustomRow) {
     close_and_wait();
 }
 
+// The key of an empty custom slot pressed while a Wine window has the focus opens the studio
+// above that window, which keeps the focus and its keys until the player clicks the studio;
+// the click then brings the keyboard to the studio.
+TEST_F(WindowsProgram, TheKeyOfAnEmptySlotShowsTheStudioAboveTheFocusedWindowWhichKeepsItsKeys) {
+    write_config(R"({"current_profile": "Wine", "profiles": {"Wine": {)"
+                 R"("active_slots": [1, 2, 3, 4, 5, 6], "keybinds": {"1": "1", "6": "6"}, )"
+                 R"("color": "#ff0000", "images": {}}}})");
+    start_program();
+    start_sink();
+    const auto game = client.find_named("Key Sink");
+    ASSERT_TRUE(game);
+    // Whether the game's last word on the focus is that it has it.
+    const auto game_has_focus = [&] {
+        const QList<QByteArray> lines = sink_text().split('\n');
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            if (*line == "focus" || *line == "unfocus") return *line == "focus";
+        return false;
+    };
+    // The control window may still take the focus as the program settles; the game takes it
+    // back as a player's click does.
+    if (!game_has_focus()) client.click(client.geometry(*game).value_or(QRect()).center());
+    ASSERT_TRUE(wait_without_events(game_has_focus, 5000)) << sink_text().toStdString();
+    wait_without_events([] { return false; }, 500);
+    ASSERT_TRUE(game_has_focus()) << sink_text().toStdString();
+    const qsizetype focus_changes = sink_text().count("focus");
+
+    client.press_key("6", false);
+    EXPECT_TRUE(sink_got("key 54", 5000)) << "the focused window lost the key";
+    std::optional<XWindow> studio;
+    ASSERT_TRUE(wait_without_events(
+        [&] {
+            return (studio = client.find_named("Studio - Slot 6")) && client.is_viewable(*studio);
+        },
+        20000))
+        << "the key of the empty slot opened no studio";
+    EXPECT_TRUE(wait_without_events([&] { return client.is_above(*studio, *game); }))
+        << "the studio is below the window that has the focus";
+    wait_without_events([] { return false; }, 1000);
+    EXPECT_EQ(sink_text().count("focus"), focus_changes)
+        << "the studio took the focus from the game: " << sink_text().toStdString();
+    client.press_key("a", false);
+    EXPECT_TRUE(sink_got("key 65", 5000)) << "the focused window lost its keys to the studio";
+    EXPECT_TRUE(client.is_above(*studio, *game));
+
+    // The player's click into the studio brings the keyboard there: the game gets no more.
+    const QRect area = client.geometry(*studio).value_or(QRect());
+    client.click(QPoint(area.left() + 2, area.center().y()));
+    EXPECT_TRUE(wait_without_events([&] { return !game_has_focus(); }, 5000))
+        << "the click gave the studio no focus";
+    wait_without_events([] { return false; }, 500);
+    client.press_key("b", false);
+    EXPECT_FALSE(sink_got("key 66", 1500)) << "the game still gets the keys";
+
+    client.request_close(*studio);
+    EXPECT_TRUE(wait_without_events([&] { return !client.find_named("Studio - Slot 6"); }));
+    close_and_wait();
+}
+
 TEST_F(WindowsProgram, ASideButtonBoundToASlotSwitchesItWhileAWineWindowHasTheFocus) {
     write_config(config_text(R"({"1": "mouse5", "6": "mouse4"})"));
     start_program();

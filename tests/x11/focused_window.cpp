@@ -109,6 +109,24 @@ bool FocusedWindow::received_button(unsigned number, int timeout_ms) {
     });
 }
 
+bool FocusedWindow::lost_focus(int timeout_ms) {
+    const auto lost = [](const XEvent& ev) {
+        return ev.type == FocusOut && ev.xfocus.detail != NotifyInferior &&
+               ev.xfocus.detail != NotifyPointer;
+    };
+    while (XPending(dpy_)) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        if (lost(ev)) return true;
+    }
+    return timeout_ms > 0 && next_event_matching(timeout_ms, lost);
+}
+
+void FocusedWindow::iconify() {
+    XIconifyWindow(dpy_, window_, DefaultScreen(dpy_));
+    XSync(dpy_, False);
+}
+
 bool FocusedWindow::received(const char* keysym, int timeout_ms) {
     const unsigned char wanted = keycode(keysym);
     return next_event_matching(timeout_ms, [wanted](const XEvent& ev) {

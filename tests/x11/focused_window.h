@@ -36,6 +36,12 @@ public:
         key_up(keysym);
     }
 
+    /// Waits up to timeout_ms (0: looks at what has come) for this window to lose the keyboard
+    /// focus. Other events read meanwhile are dropped.
+    bool lost_focus(int timeout_ms);
+    /// Asks the window manager to minimise this window, as a game does that loses the focus.
+    void iconify();
+
     /// Waits up to timeout_ms for a key press of keysym to reach this window.
     bool received(const char* keysym, int timeout_ms = 2000);
 

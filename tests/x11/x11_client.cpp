@@ -254,7 +254,14 @@ bool X11Client::is_iconic(XWindow w) const {
     return iconic;
 }
 
-bool X11Client::is_fullscreen(XWindow w) const {
+bool X11Client::is_fullscreen(XWindow w) const { return has_state(w, "_NET_WM_STATE_FULLSCREEN"); }
+
+XWindow X11Client::transient_for(XWindow w) const {
+    Window parent = 0;
+    return XGetTransientForHint(dpy_, w, &parent) ? parent : 0;
+}
+
+bool X11Client::has_state(XWindow w, const char* state) const {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, remaining = 0;
@@ -263,11 +270,10 @@ bool X11Client::is_fullscreen(XWindow w) const {
                            &count, &remaining, &data) != Success)
         return false;
     const auto* states = reinterpret_cast<const Atom*>(data);
-    const bool fullscreen =
-        data && format == 32 &&
-        std::find(states, states + count, atom("_NET_WM_STATE_FULLSCREEN")) != states + count;
+    const bool found =
+        data && format == 32 && std::find(states, states + count, atom(state)) != states + count;
     if (data) XFree(data);
-    return fullscreen;
+    return found;
 }
 
 QImage X11Client::grab(const QRect& rect) const {
@@ -325,6 +331,19 @@ XWindow X11Client::focus() const {
     return w;
 }
 
+XWindow X11Client::active_window() const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), atom("_NET_ACTIVE_WINDOW"), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &remaining, &data) != Success)
+        return 0;
+    const XWindow w = data && format == 32 && count == 1 ? *reinterpret_cast<Window*>(data) : 0;
+    if (data) XFree(data);
+    return w;
+}
+
 void X11Client::press_key(const char* keysym, bool shift) {
     const KeyCode key = XKeysymToKeycode(dpy_, XStringToKeysym(keysym));
     const KeyCode shift_key = XKeysymToKeycode(dpy_, XK_Shift_L);
@@ -335,10 +354,15 @@ void X11Client::press_key(const char* keysym, bool shift) {
     XSync(dpy_, False);
 }
 
-void X11Client::click(QPoint p) {
+void X11Client::point_at(QPoint p) {
     XTestFakeMotionEvent(dpy_, -1, p.x(), p.y(), CurrentTime);
-    XTestFakeButtonEvent(dpy_, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy_, Button1, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void X11Client::click(QPoint p, unsigned number) {
+    XTestFakeMotionEvent(dpy_, -1, p.x(), p.y(), CurrentTime);
+    XTestFakeButtonEvent(dpy_, number, True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, number, False, CurrentTime);
     XSync(dpy_, False);
 }
 

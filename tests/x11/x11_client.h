@@ -74,6 +74,10 @@ public:
     bool shows_centred(XWindow w, int side, QRgb colour) const;
     bool is_iconic(XWindow w) const;
     bool is_fullscreen(XWindow w) const;
+    /// The window w is transient for (WM_TRANSIENT_FOR); 0 for none.
+    XWindow transient_for(XWindow w) const;
+    /// Whether the window manager holds w in that state ("_NET_WM_STATE_MODAL", ...).
+    bool has_state(XWindow w, const char* state) const;
 
     /// The screen's pixels in rect as RGB32, read from the root window; a null image when rect
     /// is not wholly on screen.
@@ -91,11 +95,16 @@ public:
 
     /// The window that has the keyboard focus.
     XWindow focus() const;
+    /// _NET_ACTIVE_WINDOW as the window manager last set it; 0 for none.
+    XWindow active_window() const;
     /// Presses and releases the key of the named keysym ("Left", ...), Shift held if asked.
     void press_key(const char* keysym, bool shift);
 
-    /// Moves the real pointer to p and clicks the left button there.
-    void click(QPoint p);
+    /// Moves the real pointer to p.
+    void point_at(QPoint p);
+    /// Moves the real pointer to p and clicks the left button there (or the button of that
+    /// number: 3 is the right one).
+    void click(QPoint p, unsigned number = 1);
     /// Presses or releases the real pointer's button (1 left, 3 right, 8 back, 9 forward)
     /// where the pointer is.
     void button(unsigned number, bool pressed);

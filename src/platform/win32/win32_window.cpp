@@ -49,6 +49,18 @@ bool make_never_active(HWND hwnd) {
     return true;
 }
 
+bool set_no_activate(HWND hwnd, bool on) {
+    HWND top = top_level_of(hwnd);
+    if (!top) return false;
+    SetLastError(ERROR_SUCCESS);
+    const LONG style = GetWindowLongW(top, GWL_EXSTYLE);
+    if (style == 0 && GetLastError() != ERROR_SUCCESS) return false;
+    const LONG wanted = on ? style | WS_EX_NOACTIVATE : style & ~WS_EX_NOACTIVATE;
+    if (wanted == style) return true;
+    SetLastError(ERROR_SUCCESS);
+    return SetWindowLongW(top, GWL_EXSTYLE, wanted) != 0 || GetLastError() == ERROR_SUCCESS;
+}
+
 bool place_window(HWND hwnd, const RECT& rect) {
     HWND top = top_level_of(hwnd);
     if (!top) return false;
@@ -106,6 +118,13 @@ bool make_topmost(HWND hwnd) {
     HWND top = top_level_of(hwnd);
     if (!top) return false;
     return SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
+}
+
+bool end_topmost(HWND hwnd) {
+    HWND top = top_level_of(hwnd);
+    if (!top) return false;
+    return SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0,
                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
 }
 

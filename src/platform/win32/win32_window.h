@@ -36,6 +36,11 @@ bool make_click_through(HWND hwnd);
 /// bit; false when the style cannot be read or written.
 bool make_never_active(HWND hwnd);
 
+/// Adds WS_EX_NOACTIVATE to hwnd's top-level window (on) or takes it away, keeping every other
+/// bit: while it is there, neither showing the window nor a click into it makes it active.
+/// False when the style cannot be read or written.
+bool set_no_activate(HWND hwnd, bool on);
+
 /// Moves and sizes hwnd's top-level window to rect, in the system's pixels, without activating
 /// it or changing its stacking; nothing is sent when it is there already.
 bool place_window(HWND hwnd, const RECT& rect);
@@ -65,6 +70,10 @@ bool apply_black_colour_key(HWND hwnd);
 
 /// Puts hwnd's top-level window at the top of the topmost band without activating it.
 bool make_topmost(HWND hwnd);
+
+/// Takes hwnd's top-level window out of the topmost band, at the top of the others, without
+/// activating it.
+bool end_topmost(HWND hwnd);
 
 /// Whether another window that the player can see lies above hwnd and over its rectangle: one
 /// that is visible, not cloaked by the desktop's compositor (another virtual desktop, a

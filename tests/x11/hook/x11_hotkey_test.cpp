@@ -2,6 +2,7 @@
 // window on the server changes size and picture, and the program keeps its key.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -10,14 +11,17 @@
 #include "app/crosshair_app.h"
 #include "app_harness.h"
 #include "focused_window.h"
+#include "game_client.h"
 #include "overlay/crosshair.h"
 #include "overlay/overlay_window.h"
 #include "platform/window_effects.h"
 #include "profiles/profile_session.h"
 #include "scripted_dialogs.h"
 #include "source_tree.h"
+#include "studio/studio_window.h"
 #include "test_profiles.h"
 #include "ui/switch_button.h"
+#include "ui/window_focus.h"
 #include "x11_client.h"
 
 namespace trelvo::test {
@@ -206,6 +210,165 @@ TEST_F(HotkeysOnX11, ShowsFromAnotherThreadWhileTheProgramRedrawsLeaveTheLastSlo
     app->change_skin(1);
     EXPECT_TRUE(wait_until([&] { return shows(50, green); }));
     EXPECT_EQ(X11Client::program_errors(), errors) << "failing X requests";
+}
+
+// Slot 6 is an empty custom slot: its key, pressed in a full-screen game, opens the studio,
+// which must show above the game while the game keeps the keyboard.
+class StudioOverAFullScreenGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.connected()) << "no X server with XTest at $DISPLAY";
+        harness = std::make_unique<AppHarness>(
+            HarnessStart{.config_text = config_of({{"Default", live_with({1, 2, 3, 4, 5, 6})}}),
+                         .system_platform = true,
+                         .place = QPoint(0, 0)});
+        app = harness->app.get();
+        game = std::make_unique<FocusedWindow>();
+        ASSERT_TRUE(game->ready());
+        client.request_fullscreen(game->window());
+        const QRect whole_screen(QPoint(0, 0), client.screen_size());
+        ASSERT_TRUE(wait_until([&] {
+            return client.is_fullscreen(game->window()) &&
+                   client.geometry(game->window()) == whole_screen;
+        })) << "the game did not go full screen";
+        ASSERT_TRUE(wait_until([&] {
+            return game->has_focus() && client.active_window() == game->window() &&
+                   QApplication::activeWindow() == nullptr;
+        })) << "the game does not hold the focus";
+    }
+
+    StudioWindow* open_studio() const {
+        for (auto* s : harness->root.findChildren<StudioWindow*>())
+            if (s->isVisible()) return s;
+        return nullptr;
+    }
+
+    /// The studio's own pixel just inside its left edge, where only its background shows.
+    std::optional<QRgb> studio_pixel(const StudioWindow& studio) const {
+        const std::optional<QRect> area = client.geometry(studio.winId());
+        if (!area) return std::nullopt;
+        return client.pixel(QPoint(area->left() + 2, area->center().y()));
+    }
+
+    /// Types the studio's key into the game: the studio must show above it, placed beside the
+    /// crosshair, while the game keeps the focus and its keys. The studio; null when none opened.
+    StudioWindow* open_from_the_game() {
+        game->tap("6");
+        EXPECT_TRUE(game->received("6"));
+        if (!wait_until([&] { return open_studio() != nullptr; })) {
+            ADD_FAILURE() << "no studio opened";
+            return nullptr;
+        }
+        StudioWindow* studio = open_studio();
+        const XWindow id = studio->winId();
+        EXPECT_TRUE(wait_until([&] {
+            return client.is_viewable(id) && client.is_above(id, game->window()) &&
+                   studio_pixel(*studio) == 0x050505;
+        })) << "the studio is not seen above the game";
+        // Placed as the program places it, beside the crosshair's 200 px, not where the window
+        // manager would put a window of the game's.
+        const QSize screen = client.screen_size();
+        const QRect crosshair(screen.width() / 2 - 100, screen.height() / 2 - 100, 200, 200);
+        EXPECT_FALSE(client.frame_geometry(id).value_or(crosshair).intersects(crosshair))
+            << "the studio lies under the crosshair";
+        // Nothing of it moved the focus, by the server's account or the window manager's.
+        wait_until([] { return false; }, 300);
+        EXPECT_TRUE(client.is_above(id, game->window())) << "the studio sank below the game again";
+        EXPECT_EQ(client.focus(), game->window());
+        EXPECT_EQ(client.active_window(), game->window());
+        EXPECT_TRUE(client.is_fullscreen(game->window()));
+        game->tap("a");
+        EXPECT_TRUE(game->received("a")) << "the game lost its keys to the studio";
+        return studio;
+    }
+
+    X11Client client;
+    std::unique_ptr<AppHarness> harness;
+    CrosshairApp* app = nullptr;
+    std::unique_ptr<FocusedWindow> game;
+};
+
+TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveTheGameWhichKeepsTheKeyboard) {
+    StudioWindow* studio = open_from_the_game();
+    ASSERT_NE(studio, nullptr);
+    const XWindow id = studio->winId();
+
+    // Playing on: a click into the game leaves the game its keys and the studio in front.
+    client.click(QPoint(client.screen_size().width() - 40, 40));
+    EXPECT_TRUE(game->received_button(1));
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(client.focus(), game->window());
+    EXPECT_EQ(client.active_window(), game->window());
+    EXPECT_TRUE(waits_for_click(*studio));
+    EXPECT_TRUE(client.is_above(id, game->window())) << "a click into the game hid the studio";
+    game->tap("b");
+    EXPECT_TRUE(game->received("b"));
+
+    // While it waits it is no modal window for the window manager, which would send it the
+    // focus meant for the game.
+    EXPECT_FALSE(client.has_state(id, "_NET_WM_STATE_MODAL"));
+
+    // The player's click brings the keyboard to the studio. Its tie to the game ends as the
+    // click asks for the focus, before the game loses it, so the studio may lie below the game
+    // for the moment the focus takes to move; it is in front again once it has the focus.
+    const QRect area = client.geometry(id).value_or(QRect());
+    client.click(QPoint(area.left() + 2, area.center().y()));
+    EXPECT_TRUE(wait_until([&] {
+        return QApplication::activeWindow() == studio && client.focus() == id;
+    })) << "the click gave the studio no focus";
+    EXPECT_TRUE(wait_until([&] { return client.has_state(id, "_NET_WM_STATE_MODAL"); }))
+        << "the studio did not become modal again";
+    EXPECT_EQ(client.transient_for(id), 0u) << "the studio is still tied to the game";
+    EXPECT_TRUE(wait_until([&] { return client.is_above(id, game->window()); }));
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(client.is_above(id, game->window())) << "the focused studio sank below the game";
+}
+
+// Many full-screen games minimise themselves when they lose the focus: the studio clicked into
+// stays on the screen, no longer tied to the game.
+TEST_F(StudioOverAFullScreenGame, AGameThatMinimisesOnLosingTheFocusLeavesTheClickedStudio) {
+    StudioWindow* studio = open_from_the_game();
+    ASSERT_NE(studio, nullptr);
+    const XWindow id = studio->winId();
+    const QRect area = client.geometry(id).value_or(QRect());
+    client.click(QPoint(area.left() + 2, area.center().y()));
+    // The program takes the click meanwhile, so its events go on.
+    ASSERT_TRUE(wait_until([&] { return game->lost_focus(0); }))
+        << "the click left the game the focus";
+    game->iconify();
+    EXPECT_TRUE(wait_until([&] { return client.is_iconic(game->window()); }));
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(client.is_viewable(id)) << "the studio went with the game";
+    EXPECT_FALSE(client.is_iconic(id));
+    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == studio; }));
+}
+
+// A full-screen game often holds the keyboard grabbed: the key still opens the studio above
+// it, and the game keeps the keyboard.
+TEST_F(StudioOverAFullScreenGame, ItsKeyShowsTheStudioAboveAGameThatGrabsTheKeyboard) {
+    ASSERT_TRUE(game->grab_keyboard());
+    EXPECT_NE(open_from_the_game(), nullptr);
+    game->ungrab_keyboard();
+}
+
+// The player goes to another program and back while the studio waits: the game gets the
+// focus and its keys again, the studio still in front of it.
+TEST_F(StudioOverAFullScreenGame, BackFromAnotherProgramTheGameHasTheKeyboardAgain) {
+    StudioWindow* studio = open_from_the_game();
+    ASSERT_NE(studio, nullptr);
+    GameClient other;
+    const unsigned long browser = other.open(QRect(100, 100, 300, 200));
+    ASSERT_NE(browser, 0u);
+    other.activate(browser);
+    ASSERT_TRUE(wait_until([&] { return other.active() == browser; }));
+    other.activate(game->window());
+    EXPECT_TRUE(wait_until([&] { return game->has_focus(); }))
+        << "the game did not get the focus back";
+    EXPECT_TRUE(wait_until([&] { return other.active() == game->window(); }));
+    game->tap("a");
+    EXPECT_TRUE(game->received("a"));
+    EXPECT_TRUE(client.is_above(studio->winId(), game->window()));
+    EXPECT_TRUE(waits_for_click(*studio));
 }
 
 }  // namespace
