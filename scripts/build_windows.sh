@@ -36,6 +36,26 @@ qt_options=(
     -no-feature-sql -no-feature-network -no-feature-xml -no-feature-testlib
     -no-feature-printsupport -no-feature-concurrent -no-feature-vulkan
     -no-feature-tabletevent -no-feature-zstd -no-feature-androiddeployqt
+    # The program draws with Fusion, and none of its windows is a main window, a document
+    # view or a wizard; Qt's dialogs that it opens (files, colours, input, messages) keep
+    # what they are made of.
+    -no-feature-style-windowsvista -no-feature-graphicsview -no-feature-graphicseffect
+    -no-feature-mdiarea -no-feature-mainwindow -no-feature-dockwidget -no-feature-toolbar
+    -no-feature-statusbar -no-feature-menubar -no-feature-calendarwidget
+    -no-feature-datetimeedit -no-feature-wizard -no-feature-fontdialog -no-feature-fontcombobox
+    -no-feature-progressdialog -no-feature-errormessage -no-feature-undoview -no-feature-columnview
+    -no-feature-datawidgetmapper -no-feature-keysequenceedit -no-feature-splashscreen
+    -no-feature-lcdnumber -no-feature-dial -no-feature-toolbox -no-feature-commandlinkbutton
+    -no-feature-syntaxhighlighter -no-feature-tablewidget -no-feature-treewidget
+    -no-feature-textbrowser -no-feature-whatsthis
+    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+    -no-feature-pdf -no-feature-movie -no-feature-gif -no-feature-undocommand
+    -no-feature-undostack -no-feature-undogroup -no-feature-sessionmanager
+    -no-feature-imageformat_ppm -no-feature-imageformat_xbm
+    -no-feature-xmlstream -no-feature-xmlstreamreader -no-feature-xmlstreamwriter
+    -no-feature-commandlineparser -no-feature-process -no-feature-sharedmemory
+    -no-feature-systemsemaphore -no-feature-mimetype -no-feature-hijricalendar
+    -no-feature-jalalicalendar -no-feature-islamiccivilcalendar
 )
 key=$( {
     echo "$qt_version"

@@ -3,6 +3,7 @@
 # tests/fuzz/<folder>.dict when there is one.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 fuzz_build="$top/build-fuzz"
+. "$top/scripts/lib.sh"
 fuzz_names=()
 for dir in "$top"/tests/fuzz/corpus/*/; do fuzz_names+=("$(basename "$dir")"); done
 
@@ -14,7 +15,7 @@ fuzz_limits=(-rss_limit_mb=1536 -malloc_limit_mb=512 -timeout=90)
 build_fuzzers() {
     local png_source
     png_source=$("$top/scripts/fetch_libpng_source.sh")
-    CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" "${sanitizer_build_options[@]}" \
         -DTRELVO_FUZZ=ON -DTRELVO_TESTS=OFF -DTRELVO_BENCH=OFF -DTRELVO_WERROR=ON \
         -DTRELVO_PNG_SOURCE="$png_source" >/dev/null
     local targets=()

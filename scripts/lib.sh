@@ -15,3 +15,11 @@ require_tools() {
     echo "$who: not installed: ${missing[*]}: failing (scripts/install-deps.sh installs them)" >&2
     exit "$status"
 }
+
+# The configure options of the sanitizer and fuzz trees: -O1, as the sanitizers' and
+# libFuzzer's own guides build, and line tables only, so that a report still names function,
+# file and line while these trees, which a fresh machine compiles beside the test build,
+# compile in less time.
+sanitizer_build_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+                         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+                         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")

@@ -4,7 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-asan"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_SANITIZE=ON \
+. "$top/scripts/lib.sh"
+cmake -S "$top" -B "$build" "${sanitizer_build_options[@]}" -DTRELVO_SANITIZE=ON \
     -DTRELVO_WERROR=ON -DTRELVO_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target unit_tests widgets_tests
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1

@@ -11,7 +11,8 @@ build="$top/build-tsan"
 tests=(bind_table_test hook_callbacks_test bind_capture_test x11_keyboard_hook_test play_rules_test
        play_settings_test quick_slots_test x11_hotkey_test event_ring_test ui_mailbox_test)
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVO_WERROR=ON \
+. "$top/scripts/lib.sh"
+cmake -S "$top" -B "$build" "${sanitizer_build_options[@]}" -DTRELVO_WERROR=ON \
     -DTRELVO_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${tests[@]}"

@@ -1,5 +1,7 @@
 #include "base/json_text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QStringDecoder>
 #include <string_view>
 #include <utility>

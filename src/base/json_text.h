@@ -1,7 +1,9 @@
 // The one-line, pure ASCII JSON text form of the configuration and exchange files.
 #pragma once
 
-#include <nlohmann/json.hpp>
+// Only the value type's name: most of what includes this (through the profile record) never
+// looks inside a value, and the whole library costs every object a second to compile.
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace trelvo {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "base/json_scan.h"
@@ -183,6 +184,8 @@ Json keybinds_record(const Binds& binds) {
 }  // namespace
 
 Profile::Profile(const Json& value) : text_(to_json_text(value)) {}
+
+Json Profile::json() const { return Json::parse(text_); }
 
 std::optional<Profile> Profile::from_json_text(std::string_view json_text) {
     std::optional<std::string> text = canonical_json(json_text);

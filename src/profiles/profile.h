@@ -37,7 +37,7 @@ public:
     /// In the program's JSON text form.
     const std::string& text() const { return text_; }
     /// The parsed value, for records nlohmann can hold (not 1e400, not a lone surrogate).
-    Json json() const { return Json::parse(text_); }
+    Json json() const;
 
     friend bool operator==(const Profile&, const Profile&) = default;
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "app/help_window.h"
 #include "app_harness.h"

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <nlohmann/json.hpp>
 
 #include "app_harness.h"
 #include "base/json_text.h"

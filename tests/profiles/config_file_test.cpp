@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
 #include "pictures/image_codec.h"

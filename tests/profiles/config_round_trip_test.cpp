@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
 #include "profiles/config_file.h"

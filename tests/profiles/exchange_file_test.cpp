@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
 #include "pictures/image_codec.h"

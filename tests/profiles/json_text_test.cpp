@@ -1,6 +1,7 @@
 #include "base/json_text.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "profiles/config_file.h"
 

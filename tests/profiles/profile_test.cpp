@@ -1,6 +1,7 @@
 #include "profiles/profile.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
 #include "pictures/image_codec.h"

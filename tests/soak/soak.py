@@ -174,9 +174,13 @@ class Program:
 
     # ---- hands
     def click(self, acc):
+        # A box is in the tree a moment before it is on screen; on a busy machine that moment
+        # can be long.
+        try:
+            wait_for(lambda: min(extents(acc)[2:]) > 0, 5, 0.05, "extents")
+        except DriverError:
+            raise DriverError(f"{role(acc)} {name(acc)!r} has no extents") from None
         x, y, w, h = extents(acc)
-        if w <= 0 or h <= 0:
-            raise DriverError(f"{role(acc)} {name(acc)!r} has no extents")
         self.desk.click_at(x + w // 2, y + h // 2)
 
     def click_in_list(self, acc, frame):
