@@ -22,8 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "soak"))
 from desktop import (DriverError, XDesk, extents, find, find_app, name, role,  # noqa: E402
-                     showing, top_levels, wait_for)
-from gi.repository import Gio, GLib  # noqa: E402
+                     showing, top_levels, wait_accessibility_bus, wait_for)
 
 CONTROL = "Trelvo Crosshair"
 SAVE = "💾 SAVE ALL PROFILES"
@@ -41,17 +40,6 @@ def check(condition, what):
     print(f"ok: {what}", flush=True)
 
 
-def wait_bus():
-    """The accessibility bus must be up before the program starts, or Qt exposes nothing."""
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
-    def owned():
-        reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                              "org.freedesktop.DBus", "NameHasOwner",
-                              GLib.Variant("(s)", ("org.a11y.Bus",)), None,
-                              Gio.DBusCallFlags.NONE, 5000, None)
-        return reply.unpack()[0]
-    wait_for(owned, 30, 0.1, "the AT-SPI bus launcher (org.a11y.Bus)")
 
 
 class Program:
@@ -177,7 +165,7 @@ def main():
     try:
         if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             raise DriverError("no D-Bus session bus")
-        wait_bus()
+        wait_accessibility_bus()
         desk = XDesk()
         cwd = os.path.join(args.scratch, "cwd")
         os.makedirs(cwd, exist_ok=True)

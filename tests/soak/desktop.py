@@ -8,7 +8,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 from Xlib import X, XK, Xatom, display, protocol  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -37,6 +37,21 @@ def wait_for(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"
 
 
 # ---- AT-SPI ---------------------------------------------------------------------------------
+
+def wait_accessibility_bus(timeout=30):
+    """The accessibility bus must be up before the program starts, or Qt exposes nothing.
+    Returns the session bus."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def owned():
+        reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus", "NameHasOwner",
+                              GLib.Variant("(s)", ("org.a11y.Bus",)), None,
+                              Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack()[0]
+    wait_for(owned, timeout, 0.1, "the AT-SPI bus launcher (org.a11y.Bus)")
+    return bus
+
 
 def children(acc):
     n = acc.get_child_count()

@@ -19,7 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import (DriverError, FocusWindow, XDesk, children, enabled, extents,  # noqa: E402
                      find, find_all, find_app, name, role, showing, text_of, top_levels,
-                     wait_for, walk)
+                     wait_accessibility_bus, wait_for, walk)
 import gi  # noqa: E402
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
@@ -839,16 +839,7 @@ def write_png(path):
 
 
 def wait_bus():
-    """The accessibility bus must be up before the program starts, or Qt exposes nothing."""
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
-    def owned():
-        reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                              "org.freedesktop.DBus", "NameHasOwner",
-                              GLib.Variant("(s)", ("org.a11y.Bus",)), None,
-                              Gio.DBusCallFlags.NONE, 5000, None)
-        return reply.unpack()[0]
-    wait_for(owned, 30, 0.1, "the AT-SPI bus launcher (org.a11y.Bus)")
+    bus = wait_accessibility_bus()
     reply = bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
                           None, Gio.DBusCallFlags.NONE, 10000, None)
     if not reply.unpack()[0]:

@@ -13,13 +13,17 @@ Fails (exit 1, with the reason on stderr) when the bus or the application is not
 10 s; a node that goes away while it is read is left out.
 """
 import json
+import os
 import sys
 import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, Gio, GLib  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "soak"))
+from desktop import wait_accessibility_bus  # noqa: E402
 
 TIMEOUT_S = 10
 MAX_DEPTH = 12
@@ -38,16 +42,6 @@ def wait_for(look, what):
     sys.exit(f"atspi_tree.py: {what} not found in {TIMEOUT_S} s")
 
 
-def wait_bus():
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
-    def owned():
-        reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                              "org.freedesktop.DBus", "NameHasOwner",
-                              GLib.Variant("(s)", ("org.a11y.Bus",)), None,
-                              Gio.DBusCallFlags.NONE, 5000, None)
-        return reply.unpack()[0]
-    wait_for(owned, "the accessibility bus (org.a11y.Bus)")
 
 
 def node(acc, depth):
@@ -94,7 +88,7 @@ def listen(wanted):
 
 def main():
     if sys.argv[1:] == ["--wait-bus"]:
-        wait_bus()
+        wait_accessibility_bus()
         return
     if len(sys.argv) == 3 and sys.argv[1] == "--children-changed":
         listen(sys.argv[2])
