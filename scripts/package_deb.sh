@@ -22,12 +22,16 @@ else
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRELVO_TESTS=OFF -DTRELVO_BENCH=OFF \
         -DTRELVO_WERROR=ON >/dev/null
 fi
+# Absolute: CPack runs inside it and is told where to write.
+build=$(cd "$build" && pwd)
 cmake --build "$build" -j"$(nproc)" --target trelvo_crosshair trelvo_theme_icons
 mkdir -p "$dist"
 # CPack writes its package and its staging tree under the build folder; only the .deb is kept.
-(cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 deb="trelvo-crosshair_${version}_$(dpkg --print-architecture).deb"
+# A package left by an earlier run must not pass for this one.
+rm -f "$build/package/$deb"
+(cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
 [[ -f $build/package/$deb ]] || { echo "$0: cpack made no $deb" >&2; exit 1; }
 cp "$build/package/$deb" "$dist/$deb"
 echo "$dist/$deb"
