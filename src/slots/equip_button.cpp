@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QToolTip>
 
 #include "ui/theme.h"
@@ -10,14 +11,8 @@ namespace trelvo {
 
 namespace {
 
-QString look(bool equipped) {
-    ButtonLook l{.fill = "#0044cc", .hover = "#002288"};
-    if (equipped) {
-        l.border = QStringLiteral("#7fd4ff");
-        l.border_width = 2;
-    }
-    return button_style(l);
-}
+const ButtonLook look{.fill = "#0044cc", .hover = "#002288"};
+constexpr int mark_width = 2;
 
 QByteArray png_of(const QImage& image) {
     QByteArray bytes;
@@ -33,13 +28,15 @@ QString equipped_description() { return QStringLiteral("Equipped: the crosshair 
 
 EquipButton::EquipButton(const QString& caption, std::function<QImage()> picture, QWidget* parent)
     : QPushButton(caption, parent), picture_(std::move(picture)) {
-    setStyleSheet(look(false));
+    setStyleSheet(button_style(look));
 }
 
 void EquipButton::set_equipped(bool on) {
     if (on == equipped_) return;
     equipped_ = on;
-    setStyleSheet(look(on));
+    // Painted, not a second style sheet: restyling on every slot switch kept the UI thread
+    // busy long enough to delay the key hook's next press.
+    update();
     setAccessibleDescription(on ? equipped_description() : QString());
 }
 
@@ -60,6 +57,21 @@ QString EquipButton::picture_tooltip() const {
         .arg(caption, QString::fromLatin1(png_of(picture).toBase64()))
         .arg(picture.width() / scale)
         .arg(picture.height() / scale);
+}
+
+QColor equipped_mark_colour() { return QColor(0x7f, 0xd4, 0xff); }
+
+void EquipButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!equipped_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(equipped_mark_colour(), mark_width));
+    painter.setBrush(Qt::NoBrush);
+    // The pen is centred on the path: half its width inside keeps the mark within the button.
+    const qreal inset = mark_width / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), look.radius - inset,
+                            look.radius - inset);
 }
 
 bool EquipButton::event(QEvent* event) {

@@ -2,6 +2,7 @@
 // the button of the slot on screen is marked, for the eye and for screen readers.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPushButton>
 #include <functional>
@@ -27,11 +28,15 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::function<QImage()> picture_;
     bool equipped_ = false;
 };
+
+/// The colour of the mark around the equipped slot's button.
+QColor equipped_mark_colour();
 
 /// What a screen reader says of the equipped slot's button beside its name.
 QString equipped_description();

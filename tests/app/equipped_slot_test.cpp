@@ -34,6 +34,20 @@ RowGeometry row_geometry(const AppHarness& h) {
     return out;
 }
 
+// Whether the button as painted wears the mark: the middle of each edge in the mark's colour.
+bool painted_marked(QWidget* button) {
+    const QImage image = button->grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    const int w = image.width(), h = image.height();
+    const int edge = static_cast<int>(dpr);  // the outermost pixel of each edge, in device pixels
+    int marked = 0;
+    for (const QPoint p : {QPoint(w / 2, 0), QPoint(w / 2, h - edge), QPoint(0, h / 2),
+                           QPoint(w - edge, h / 2)})
+        marked += image.pixelColor(p).rgb() == equipped_mark_colour().rgb();
+    EXPECT_TRUE(marked == 0 || marked == 4) << marked << " of 4 edges marked";
+    return marked == 4;
+}
+
 QString description_of(QWidget* w) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     return a ? a->text(QAccessible::Description) : QStringLiteral("(none)");
@@ -105,7 +119,7 @@ TEST(EquippedMark, FollowsEveryChangeOfTheCurrentSlotWithoutMovingTheRows) {
         for (const auto& [slot, button] : h.app->control_window().equip_buttons()) {
             const bool on = slot == step.marked;
             EXPECT_EQ(button->equipped(), on) << "slot " << slot;
-            EXPECT_EQ(button->styleSheet().contains("#7fd4ff"), on) << "slot " << slot;
+            EXPECT_EQ(painted_marked(button), on) << "slot " << slot;
             EXPECT_EQ(description_of(button) == equipped_description(), on) << "slot " << slot;
             marked += button->equipped();
         }
