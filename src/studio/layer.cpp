@@ -26,6 +26,16 @@ void set_layer_prop(Layer& layer, LayerProp prop, double value) {
     }
 }
 
+double layer_prop(const Layer& layer, LayerProp prop) {
+    switch (prop) {
+        case LayerProp::X: return layer.x;
+        case LayerProp::Y: return layer.y;
+        case LayerProp::Scale: return layer.scale;
+        case LayerProp::Opacity: return layer.opacity;
+    }
+    return 0;
+}
+
 QImage draw_dot(const QColor& colour) {
     QImage img = transparent_canvas();
     const QColor opaque(colour.red(), colour.green(), colour.blue());

@@ -35,6 +35,9 @@ enum class LayerProp { X, Y, Scale, Opacity };
 /// Stores value in layer: x, y and scale cut towards zero, opacity as it is.
 void set_layer_prop(Layer& layer, LayerProp prop, double value);
 
+/// The value of prop as layer stores it.
+double layer_prop(const Layer& layer, LayerProp prop);
+
 /// A transparent canvas with a filled dot of radius 8 at its centre, in colour.
 QImage draw_dot(const QColor& colour);
 

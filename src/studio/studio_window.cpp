@@ -41,17 +41,6 @@ QString listed(const std::vector<std::string>& items) {
 // Room for "-100", "0.60" and "400 px" beside a slider.
 constexpr int readout_width = 44;
 
-/// A layer's value as it is stored.
-double stored_value(const Layer& layer, LayerProp prop) {
-    switch (prop) {
-        case LayerProp::X: return layer.x;
-        case LayerProp::Y: return layer.y;
-        case LayerProp::Scale: return layer.scale;
-        case LayerProp::Opacity: return layer.opacity;
-    }
-    return 0;
-}
-
 /// A layer's value as it is stored: whole pixels, or the opacity to two places.
 QString stored_value_text(const Layer& layer, LayerProp prop) {
     switch (prop) {
@@ -352,7 +341,7 @@ void StudioWindow::show_active_layer() {
     const int index = layers_.active_index();
     for (LayerProp prop : {LayerProp::X, LayerProp::Y, LayerProp::Scale, LayerProp::Opacity}) {
         slider(prop)->setEnabled(layer != nullptr);
-        if (layer) slider(prop)->set_stored_value(stored_value(*layer, prop));
+        if (layer) slider(prop)->set_stored_value(layer_prop(*layer, prop));
         show_readout(prop, layer ? stored_value_text(*layer, prop) : QString());
     }
     if (layer) {
@@ -449,7 +438,7 @@ void StudioWindow::studio_add_cross() {
 
 void StudioWindow::update_layer_prop(LayerProp prop, double value) {
     if (!layers_.set(prop, value)) return;
-    slider(prop)->set_stored_value(stored_value(*layers_.active(), prop));
+    slider(prop)->set_stored_value(layer_prop(*layers_.active(), prop));
     show_readout(prop, stored_value_text(*layers_.active(), prop));
     update_studio_preview();
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app_harness.h"
+#include "studio/layer.h"
 #include "studio/studio_window.h"
 #include "ui/real_slider.h"
 
@@ -24,16 +25,7 @@ StudioWindow* open_studio_with_a_dot(AppHarness& h) {
     return studio;
 }
 
-double stored(const StudioWindow& s, LayerProp prop) {
-    const Layer& layer = *s.layers().active();
-    switch (prop) {
-        case LayerProp::X: return layer.x;
-        case LayerProp::Y: return layer.y;
-        case LayerProp::Scale: return layer.scale;
-        case LayerProp::Opacity: return layer.opacity;
-    }
-    return 0;
-}
+double stored(const StudioWindow& s, LayerProp prop) { return layer_prop(*s.layers().active(), prop); }
 
 struct KeyCase {
     const char* name;
