@@ -56,10 +56,14 @@ for line in open(sys.argv[1]):
     build, name, value = line.rstrip("\n").split("\t")
     rows.setdefault(name, ([], []))[int(build)].append(float(value))
 print(f"A: {sys.argv[2]}\nB: {sys.argv[3]}")
-print(f"{'figure (ms)':40} {'A median':>10} {'B median':>10} {'B / A':>7}   runs")
+# "B above": of all pairs of an A round and a B round, the share where B's figure is the
+# higher, ties counting half. Near 0.5 the two builds cannot be told apart by these rounds,
+# whatever the ratio of the medians; near 1 (or 0) B is higher (lower) round after round.
+print(f"{'figure (ms)':40} {'A median':>10} {'B median':>10} {'B / A':>7} {'B above':>8}   runs")
 for name, (a, b) in rows.items():
     ma, mb = statistics.median(a), statistics.median(b)
     ratio = mb / ma if ma else float('nan')
-    print(f"{name:40} {ma:10.3f} {mb:10.3f} {ratio:7.3f}   {len(a)}+{len(b)}")
+    above = sum((y > x) + 0.5 * (y == x) for x in a for y in b) / (len(a) * len(b))
+    print(f"{name:40} {ma:10.3f} {mb:10.3f} {ratio:7.3f} {above:8.2f}   {len(a)}+{len(b)}")
 EOF
 rm -f "$out/figures.txt.$$"
