@@ -70,8 +70,8 @@ void EquipButton::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     // The pen is centred on the path: half its width inside keeps the mark within the button.
     const qreal inset = mark_width / 2.0;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), look.radius - inset,
-                            look.radius - inset);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                            look.radius - inset, look.radius - inset);
 }
 
 bool EquipButton::event(QEvent* event) {

@@ -41,8 +41,8 @@ bool painted_marked(QWidget* button) {
     const int w = image.width(), h = image.height();
     const int edge = static_cast<int>(dpr);  // the outermost pixel of each edge, in device pixels
     int marked = 0;
-    for (const QPoint p : {QPoint(w / 2, 0), QPoint(w / 2, h - edge), QPoint(0, h / 2),
-                           QPoint(w - edge, h / 2)})
+    for (const QPoint p :
+         {QPoint(w / 2, 0), QPoint(w / 2, h - edge), QPoint(0, h / 2), QPoint(w - edge, h / 2)})
         marked += image.pixelColor(p).rgb() == equipped_mark_colour().rgb();
     EXPECT_TRUE(marked == 0 || marked == 4) << marked << " of 4 edges marked";
     return marked == 4;

@@ -25,7 +25,9 @@ StudioWindow* open_studio_with_a_dot(AppHarness& h) {
     return studio;
 }
 
-double stored(const StudioWindow& s, LayerProp prop) { return layer_prop(*s.layers().active(), prop); }
+double stored(const StudioWindow& s, LayerProp prop) {
+    return layer_prop(*s.layers().active(), prop);
+}
 
 struct KeyCase {
     const char* name;
